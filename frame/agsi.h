@@ -22,7 +22,16 @@
 extern "C" {
 #endif
 
-typedef void (*AgsiCallback)(void);
+/* Every function crossing the interface uses the C calling convention (the
+ * caller removes the arguments). On 32-bit Windows it is spelt out, since
+ * that is the host's convention whatever the compiler's default. */
+#if defined(_WIN32)
+#define AGSI_CDECL __cdecl
+#else
+#define AGSI_CDECL
+#endif
+
+typedef void(AGSI_CDECL* AgsiCallback)(void);
 
 /* Access kinds of the watch services. */
 enum { kAgsiReadAccess = 0, kAgsiWriteAccess = 1 };
@@ -68,8 +77,8 @@ struct WindowSlot {
   uintptr_t window; /* native window handle, 0 while no window is open */
   uint32_t reserved;
   SlotRect rect;
-  void (*update)(void);
-  void (*close)(WindowSlot* slot);
+  void(AGSI_CDECL* update)(void);
+  void(AGSI_CDECL* close)(WindowSlot* slot);
 };
 
 /* One entry of the host's menu. The host calls onSelect when the user picks
@@ -77,7 +86,7 @@ struct WindowSlot {
 struct MenuEntry {
   uint32_t entryKind;
   const char* menuText;
-  void (*onSelect)(MenuEntry* entry);
+  void(AGSI_CDECL* onSelect)(MenuEntry* entry);
   uint32_t reserved;
   uint32_t dialogId;
   WindowSlot* slot;
@@ -88,62 +97,62 @@ struct MenuEntry {
 /* Code 0: argument points to the processor family word; 1 = accepted.
  * Code 1: argument points to a HostInitBlock; 1 = initialised.
  * Code 3: reset; 1 = success. Any other code: 1, nothing done. */
-uint32_t AgsiEntry(uint32_t code, void* argument);
+uint32_t AGSI_CDECL AgsiEntry(uint32_t code, void* argument);
 
 /* ---- exported by the host module -------------------------------------- */
 
 /* Runs a host command such as "MAP 0x00040000, 0x00040001 write". */
-uint32_t AgsiExecuteCommand(const char* command);
+uint32_t AGSI_CDECL AgsiExecuteCommand(const char* command);
 /* Declares a named chip register at a 16-bit address. */
-uint32_t AgsiDefineSFR(const char* name, uint32_t address, uint32_t typeCode, uint32_t zero);
+uint32_t AGSI_CDECL AgsiDefineSFR(const char* name, uint32_t address, uint32_t typeCode, uint32_t zero);
 /* Defines a virtual register; returns its handle, 0 on failure. */
-uintptr_t AgsiDefineVTR(const char* name, uint32_t typeCode, uint32_t initialValue);
+uintptr_t AGSI_CDECL AgsiDefineVTR(const char* name, uint32_t typeCode, uint32_t initialValue);
 /* The callback runs on every program access of that kind in first..last. */
-uint32_t AgsiSetWatchOnMemory(uint32_t first, uint32_t last, AgsiCallback cb, uint32_t accessKind);
+uint32_t AGSI_CDECL AgsiSetWatchOnMemory(uint32_t first, uint32_t last, AgsiCallback cb, uint32_t accessKind);
 /* The callback runs on every program access of that kind of the register. */
-uint32_t AgsiSetWatchOnSFR(uint32_t address, AgsiCallback cb, uint32_t accessKind);
+uint32_t AGSI_CDECL AgsiSetWatchOnSFR(uint32_t address, AgsiCallback cb, uint32_t accessKind);
 /* The callback runs on every access of that kind of the virtual register. */
-uint32_t AgsiSetWatchOnVTR(uintptr_t vtr, AgsiCallback cb, uint32_t accessKind);
+uint32_t AGSI_CDECL AgsiSetWatchOnVTR(uintptr_t vtr, AgsiCallback cb, uint32_t accessKind);
 /* A one-shot cycle timer; returns its handle, 0 on failure. */
-uintptr_t AgsiCreateTimer(AgsiCallback cb);
+uintptr_t AGSI_CDECL AgsiCreateTimer(AgsiCallback cb);
 /* Arms the timer to expire that many cycles from now (re-arming replaces
  * the deadline); 0xFFFFFFFF stops it. */
-uint32_t AgsiSetTimer(uintptr_t timer, uint32_t cycles);
+uint32_t AGSI_CDECL AgsiSetTimer(uintptr_t timer, uint32_t cycles);
 /* *value receives the register AND mask, *second the unmasked register. */
-uint32_t AgsiReadSFR(uint32_t address, uint32_t* value, uint32_t* second, uint32_t mask);
-uint32_t AgsiReadVTR(uintptr_t vtr, uint32_t* value);
+uint32_t AGSI_CDECL AgsiReadSFR(uint32_t address, uint32_t* value, uint32_t* second, uint32_t mask);
+uint32_t AGSI_CDECL AgsiReadVTR(uintptr_t vtr, uint32_t* value);
 /* Stores the value (kept to the register's width) and runs its write watches. */
-uint32_t AgsiWriteVTR(uintptr_t vtr, uint32_t value);
+uint32_t AGSI_CDECL AgsiWriteVTR(uintptr_t vtr, uint32_t value);
 /* Reads simulated memory; in a write watch this is the byte just written. */
-uint32_t AgsiReadMemory(uint32_t address, uint32_t count, uint8_t* buffer);
+uint32_t AGSI_CDECL AgsiReadMemory(uint32_t address, uint32_t count, uint8_t* buffer);
 /* Stores into simulated memory; in a read watch this is what the read sees. */
-uint32_t AgsiWriteMemory(uint32_t address, uint32_t count, const uint8_t* buffer);
+uint32_t AGSI_CDECL AgsiWriteMemory(uint32_t address, uint32_t count, const uint8_t* buffer);
 /* Adds the entry to the host's menu and keeps the record; non-zero = done. */
-uint32_t AgsiDefineMenuItem(MenuEntry* entry);
+uint32_t AGSI_CDECL AgsiDefineMenuItem(MenuEntry* entry);
 /* Tells the host which plug-in window is active (0: none of them). */
-uint32_t AgsiHandleFocus(uintptr_t window);
+uint32_t AGSI_CDECL AgsiHandleFocus(uintptr_t window);
 
 /* Bound by both plug-ins although neither calls them. */
-uint32_t AgsiDeclareInterrupt(uint32_t vectorAddress, uint32_t controlRegister, const char* name);
+uint32_t AGSI_CDECL AgsiDeclareInterrupt(uint32_t vectorAddress, uint32_t controlRegister, const char* name);
 /* A write by a plug-in: stores the value under mask, runs no watch. */
-uint32_t AgsiWriteSFR(uint32_t address, uint32_t value, uint32_t mask);
+uint32_t AGSI_CDECL AgsiWriteSFR(uint32_t address, uint32_t value, uint32_t mask);
 /* Inside a read watch of a chip register: the value the read returns. */
-uint32_t AgsiSetSFRReadValue(uint32_t value);
+uint32_t AGSI_CDECL AgsiSetSFRReadValue(uint32_t value);
 /* Address of the program access that runs the current memory watch. */
-uint32_t AgsiGetLastMemoryAddress(void);
+uint32_t AGSI_CDECL AgsiGetLastMemoryAddress(void);
 /* 1 while the host itself, not the program, makes the current access. */
-uint32_t AgsiIsSimulatorAccess(void);
+uint32_t AGSI_CDECL AgsiIsSimulatorAccess(void);
 /* Processor cycles since the host started. */
-uint64_t AgsiGetClock(void);
-uint32_t AgsiGetProgramCounter(void);
-uint32_t AgsiIsInInterrupt(void);
-uint32_t AgsiIsSleeping(void);
+uint64_t AGSI_CDECL AgsiGetClock(void);
+uint32_t AGSI_CDECL AgsiGetProgramCounter(void);
+uint32_t AGSI_CDECL AgsiIsInInterrupt(void);
+uint32_t AGSI_CDECL AgsiIsSleeping(void);
 /* Asks the host to stop the running program at the next opportunity. */
-uint32_t AgsiStopSimulator(void);
+uint32_t AGSI_CDECL AgsiStopSimulator(void);
 /* Asks the host to reset the simulated chip at the next opportunity. */
-uint32_t AgsiTriggerReset(void);
+uint32_t AGSI_CDECL AgsiTriggerReset(void);
 /* Asks the host to call every open window's update function. */
-uint32_t AgsiUpdateWindows(void);
+uint32_t AGSI_CDECL AgsiUpdateWindows(void);
 
 #ifdef __cplusplus
 } /* extern "C" */

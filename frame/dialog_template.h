@@ -61,12 +61,15 @@ struct ControlTemplate {
 
 enum class FontPitch : uint8_t { kVariable, kFixed };
 
-// A bitmap among the library's resources, as 0xAARRGGBB pixels row by row.
+// A bitmap among the library's resources, as 0xAARRGGBB pixels row by row,
+// decoded from the BMP file of that name beside the library's sources (which
+// the Windows build compiles into the DLL's resources as it stands).
 struct BitmapResource {
   int number;
   int width;
   int height;
   std::span<const uint32_t> pixels;
+  const char* fileName;
 };
 
 struct DialogTemplate {

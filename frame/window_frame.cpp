@@ -4,7 +4,7 @@
 
 namespace agsi {
 
-void ToggleWindow(MenuEntry* entry) {
+void AGSI_CDECL ToggleWindow(MenuEntry* entry) {
   WindowSlot* slot = entry->slot;
   if (slot->window != 0) {  // open: decided by the slot alone
     CloseSlotWindow(slot);
@@ -22,11 +22,11 @@ void ToggleWindow(MenuEntry* entry) {
   slot->window = window->Handle();
 }
 
-void UpdateSlotWindow() {
+void AGSI_CDECL UpdateSlotWindow() {
   if (currentWindow != nullptr) currentWindow->Refresh();
 }
 
-void CloseSlotWindow(WindowSlot* slot) {
+void AGSI_CDECL CloseSlotWindow(WindowSlot* slot) {
   if (currentWindow == nullptr) return;
   // Synchronous: the window's OnCloseRequest saves the rectangle and
   // destroys it, and its OnDestroyed deletes the object.

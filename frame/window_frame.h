@@ -9,11 +9,11 @@ namespace agsi {
 
 // The menu entry's onSelect: opens the library's window, or closes it when
 // one is open (decided by slot.window alone).
-void ToggleWindow(MenuEntry* entry);
+void AGSI_CDECL ToggleWindow(MenuEntry* entry);
 // The slot's update: brings the open window up to date; nothing without one.
-void UpdateSlotWindow();
+void AGSI_CDECL UpdateSlotWindow();
 // The slot's close: closes the open window and marks the slot closed;
 // nothing at all when no window exists.
-void CloseSlotWindow(WindowSlot* slot);
+void AGSI_CDECL CloseSlotWindow(WindowSlot* slot);
 
 }  // namespace agsi

@@ -21,7 +21,6 @@ constexpr agsi::PluginSteps kKeylampSteps = {
 
 }  // namespace
 
-extern "C" __attribute__((visibility("default"))) uint32_t AgsiEntry(uint32_t code,
-                                                                     void* argument) {
+AGSI_PLUGIN_ENTRY(uint32_t code, void* argument) {
   return agsi::RunAgsiEntry(kKeylampSteps, code, argument);
 }

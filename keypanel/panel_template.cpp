@@ -16,9 +16,9 @@ namespace style = agsi::style;
 #include "segment_bitmaps.inc"
 
 constexpr std::array<BitmapResource, 3> kSegmentBitmaps = {{
-    {kVerticalSegmentBitmap, 3, 12, kBitmap1001Pixels},
-    {kHorizontalSegmentBitmap, 12, 3, kBitmap1002Pixels},
-    {kDotBitmap, 4, 4, kBitmap1003Pixels},
+    {kVerticalSegmentBitmap, 3, 12, kBitmap1001Pixels, "segment_vertical_1001.bmp"},
+    {kHorizontalSegmentBitmap, 12, 3, kBitmap1002Pixels, "segment_horizontal_1002.bmp"},
+    {kDotBitmap, 4, 4, kBitmap1003Pixels, "segment_dot_1003.bmp"},
 }};
 
 constexpr std::array<const char*, 2> kModeItems = {"manual", "automatic"};

@@ -1,23 +1,19 @@
 #include "simulator.h"
 
-#include <dlfcn.h>
-
 #include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <cstring>
-#include <filesystem>
 #include <utility>
 
 #include "command.h"
+#include "module_loader.h"
 
 namespace agsi::host {
 
 namespace {
 
 Simulator* activeSimulator = nullptr;
-
-constexpr const char* kHostModuleFile = "libagsihost.so";
 
 std::string Hex(uint32_t value, int digits) {
   char text[16];
@@ -31,13 +27,6 @@ uint32_t WidthMask(uint32_t typeCode) {
     case 11: return 0xFFFFu;
     default: return 0xFFFFFFFFu;
   }
-}
-
-// The folder of this library, where the host module and the plug-ins lie.
-std::filesystem::path OwnFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-  return std::filesystem::path(info.dli_fname).parent_path();
 }
 
 // Runs every callback of a list, by index: a callback may add watches.
@@ -69,13 +58,17 @@ Simulator* Simulator::Active() { return activeSimulator; }
 // ---- plug-ins -------------------------------------------------------------
 
 void Simulator::UseHostModule(const std::string& path) {
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) throw PluginError(path + ": cannot load host module: " + dlerror());
-  hostModule_ = reinterpret_cast<uintptr_t>(handle);
+  std::string error;
+  const uintptr_t module = OpenModule(path, error);
+  if (module == 0) throw PluginError(path + ": cannot load host module: " + error);
+  hostModule_ = module;
 }
 
 uintptr_t Simulator::HostModule() {
-  if (hostModule_ == 0) UseHostModule((OwnFolder() / kHostModuleFile).string());
+  if (hostModule_ != 0) return hostModule_;
+  std::string error;
+  hostModule_ = OpenDefaultHostModule(error);
+  if (hostModule_ == 0) throw PluginError("cannot load the host module: " + error);
   return hostModule_;
 }
 
@@ -91,9 +84,10 @@ uint32_t Simulator::CallEntry(Plugin& plugin, uint32_t code, void* argument) {
 
 Plugin& Simulator::Load(const std::string& path) {
   const uintptr_t module = HostModule();
-  void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
-  if (handle == nullptr) throw PluginError(path + ": cannot load: " + dlerror());
-  void* entry = dlsym(handle, "AgsiEntry");
+  std::string error;
+  const uintptr_t handle = OpenModule(path, error);
+  if (handle == 0) throw PluginError(path + ": cannot load: " + error);
+  void* entry = FindExport(handle, "AgsiEntry");
   if (entry == nullptr) throw PluginError(path + ": not a plug-in: it exports no AgsiEntry");
 
   auto plugin = std::make_unique<Plugin>();

@@ -1,7 +1,7 @@
 // The core of our simulator host: a cycle clock with one-shot timers, a
 // 24-bit memory space opened by MAP commands, chip registers, virtual
 // registers, watches on all three, menu entries and window focus, and the
-// plug-ins loaded with dlopen. The exported Agsi* services (exports.cpp)
+// plug-ins loaded through the platform's module loader. The exported Agsi* services (exports.cpp)
 // forward to the one active Simulator of the process.
 //
 // Everything runs on the caller's thread, one call at a time. A plug-in
@@ -58,11 +58,11 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-using EntryFunction = uint32_t (*)(uint32_t code, void* argument);
+using EntryFunction = decltype(&::AgsiEntry);
 
 struct Plugin {
   std::string path;
-  void* handle = nullptr;  // never closed: a plug-in's state lives as long as the process
+  uintptr_t handle = 0;  // never closed: a plug-in's state lives as long as the process
   EntryFunction entry = nullptr;
   // Only a plug-in that accepted the initialise code is reset, and only its
   // menu entries are offered.
@@ -129,7 +129,7 @@ class Simulator {
   void UseHostModule(const std::string& path);
   uintptr_t HostModule();
 
-  // dlopen, find AgsiEntry, send code 0 with 80166 and code 1 with the init
+  // Loads the module, finds AgsiEntry, send code 0 with 80166 and code 1 with the init
   // block. Throws PluginError naming the file and the refused code.
   Plugin& Load(const std::string& path);
   // Code 3 to every initialised plug-in in load order; throws PluginError
