@@ -1,1 +1,178 @@
+// Glyphpane's window under Wine: the display field holds the display text
+// byte for byte (the blink mark 0x83 included), in a fixed-pitch font with
+// 24 characters a row, and a picture of the window shows ink exactly in the
+// cells of the characters shown.
 #include <gtest/gtest.h>
+#include <windows.h>
+
+#include <map>
+#include <string>
+#include <tuple>
+
+#include "lcd_bus.h"
+#include "lcd_template.h"
+#include "win32_harness.h"
+
+namespace {
+
+using wintest::HostMainWindow;
+
+constexpr int kColumns = 24;
+
+class LcdWindowTest : public glyphpane::testing::LcdBus {
+ protected:
+  void TearDown() override {
+    if (entry() != nullptr && entry()->slot->window != 0) entry()->slot->close(entry()->slot);
+  }
+  MenuEntry* entry() { return sim.FindMenuEntry("LCD-Module"); }
+
+  HWND Open() {
+    SetForegroundWindow(host.handle());
+    sim.SelectMenuEntry(entry());
+    wintest::Pump(50);
+    return reinterpret_cast<HWND>(entry()->slot->window);
+  }
+  HWND Field(HWND window) { return GetDlgItem(window, glyphpane::kDisplayControl); }
+
+  // The field's text as the window set it: 8-bit, exactly.
+  std::string FieldText(HWND window) {
+    char text[128] = {};
+    const int length = GetWindowTextA(Field(window), text, sizeof text);
+    return std::string(text, static_cast<std::size_t>(length));
+  }
+
+  // "Hello, world!" on line 1 and "80C166 LCD demo" on line 2, cursor off.
+  void ShowGreeting() {
+    BringToReady();
+    WriteText("Hello, world!");
+    Command(0xC0);
+    WriteText("80C166 LCD demo");
+  }
+
+  HostMainWindow host;
+};
+
+TEST_F(LcdWindowTest, DisplayFieldHoldsTheDisplayTextByteForByte) {
+  ShowGreeting();
+  const HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  EXPECT_EQ(FieldText(window), "Hello, world!" + std::string(11, ' ') + "80C166 LCD demo" + std::string(9, ' '));
+
+  Command(0x01);  // clear: every cell a space, and line 2 starts with one
+  entry()->slot->update();
+  EXPECT_EQ(FieldText(window), std::string(49, ' ')) << "24 spaces, the extra space at the wrap, 24 spaces";
+}
+
+TEST_F(LcdWindowTest, BlinkMarkTakesTurnsWithTheCharacterUnderTheCursor) {
+  BringToReady();
+  Command(0xC0);
+  WriteText("A");
+  Command(0x0F);  // display, cursor and blink on
+  Command(0xC0);  // cursor back on the A, the first cell of line 2
+  const HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  for (const char shown : {'\x83', 'A', '\x83'}) {
+    EXPECT_TRUE(wintest::PumpUntil([&] {
+      const std::string text = FieldText(window);
+      return text.size() == 2 * kColumns && text[kColumns] == shown;
+    }, 2000)) << "cell 25 should show byte 0x" << std::hex << (static_cast<int>(shown) & 0xFF) << ", text is "
+               << FieldText(window);
+  }
+}
+
+TEST_F(LcdWindowTest, FontIsFixedPitchWithTwentyFourCharactersARow) {
+  ShowGreeting();
+  const HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  const HWND field = Field(window);
+
+  const auto font = reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0));
+  ASSERT_NE(font, nullptr);
+  LOGFONTA description{};
+  GetObjectA(font, sizeof description, &description);
+  EXPECT_STREQ(description.lfFaceName, "Fixedsys");
+  HDC dc = GetDC(field);
+  HGDIOBJ previous = SelectObject(dc, font);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SIZE narrow{};
+  SIZE wide{};
+  GetTextExtentPoint32A(dc, "iiii", 4, &narrow);
+  GetTextExtentPoint32A(dc, "WWWW", 4, &wide);
+  SelectObject(dc, previous);
+  ReleaseDC(field, dc);
+  // The flag's name is the platform's: set means variable pitch.
+  EXPECT_EQ(metrics.tmPitchAndFamily & TMPF_FIXED_PITCH, 0) << "fixed pitch";
+  EXPECT_EQ(narrow.cx, wide.cx);
+
+  // The text area of the field holds 24 characters a row, not 25, and two
+  // rows: the display's two lines wrap onto the two rows.
+  RECT area{};
+  SendMessageA(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  EXPECT_GE(area.right - area.left, kColumns * metrics.tmAveCharWidth);
+  EXPECT_LT(area.right - area.left, (kColumns + 1) * metrics.tmAveCharWidth);
+  EXPECT_GE(area.bottom - area.top, 2 * metrics.tmHeight);
+  EXPECT_EQ(SendMessageA(field, EM_GETLINECOUNT, 0, 0), 2);
+  EXPECT_EQ(SendMessageA(field, EM_LINEINDEX, 1, 0), kColumns) << "line 2 starts the second row";
+}
+
+// Which of the 48 cells hold ink in a picture of the window, taken from the
+// field's client area and the font's cell size.
+std::string InkedCells(HWND field, const wintest::Picture& picture, const RECT& outer) {
+  HDC dc = GetDC(field);
+  HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0)));
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  SelectObject(dc, previous);
+  ReleaseDC(field, dc);
+  RECT format{};
+  SendMessageA(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&format));
+  POINT origin{format.left, format.top};
+  ClientToScreen(field, &origin);
+  // The background is the colour that most of the text area has.
+  std::map<uint32_t, int> counts;
+  for (int y = format.top; y < format.bottom; ++y) {
+    for (int x = format.left; x < format.right; ++x) {
+      const int px = origin.x - format.left + x - outer.left;
+      const int py = origin.y - format.top + y - outer.top;
+      if (px >= 0 && py >= 0 && px < picture.width && py < picture.height) ++counts[picture.At(px, py)];
+    }
+  }
+  uint32_t background = 0;
+  int most = 0;
+  for (const auto& [colour, count] : counts) {
+    if (count > most) std::tie(background, most) = std::tie(colour, count);
+  }
+  std::string cells;
+  for (int row = 0; row < 2; ++row) {
+    for (int column = 0; column < kColumns; ++column) {
+      const RECT cell{origin.x + column * metrics.tmAveCharWidth, origin.y + row * metrics.tmHeight,
+                      origin.x + (column + 1) * metrics.tmAveCharWidth, origin.y + (row + 1) * metrics.tmHeight};
+      cells += wintest::AnyPixel(picture, outer, cell, [&](uint32_t pixel) { return pixel != background; }) ? '#'
+                                                                                                          : '.';
+    }
+  }
+  return cells;
+}
+
+TEST_F(LcdWindowTest, PictureShowsInkExactlyInTheCellsOfTheText) {
+  ShowGreeting();
+  const HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  wintest::Pump(200);
+  const RECT outer = wintest::WindowRect(window);
+  const wintest::Picture picture = wintest::CaptureWindow(window);
+  const std::string text = "Hello, world!" + std::string(11, ' ') + "80C166 LCD demo" + std::string(9, ' ');
+  std::string expected;
+  for (char c : text) expected += c == ' ' ? '.' : '#';
+  EXPECT_EQ(InkedCells(Field(window), picture, outer), expected);
+
+  const std::string path = DOCS_FOLDER "/lcd-window-wine.png";
+  ASSERT_TRUE(wintest::SavePng(picture, path));
+  const wintest::Picture readBack = wintest::LoadPng(path);
+  EXPECT_EQ(readBack.width, picture.width);
+  EXPECT_EQ(readBack.height, picture.height);
+  EXPECT_EQ(readBack.pixels, picture.pixels) << "the PNG holds the picture as taken";
+}
+
+}  // namespace
