@@ -79,9 +79,11 @@ void WriteInitData(std::ostream& out, const DialogTemplate& dialog) {
   std::snprintf(message, sizeof message, "0x%04X", win32::kInitDataAddString);
   for (const ControlTemplate& control : dialog.controls) {
     for (const char* item : control.items) {
-      const std::string bytes = Latin1Of(item);
-      out << "  " << control.number << ", " << message << ", " << bytes.size() + 1 << "L, "
-          << ResourceString(item).insert(ResourceString(item).size() - 1, "\\0") << ",\n";
+      // The item and its terminating zero byte, which the count includes.
+      std::string literal = ResourceString(item);
+      literal.insert(literal.size() - 1, "\\0");
+      out << "  " << control.number << ", " << message << ", " << Latin1Of(item).size() + 1 << "L, " << literal
+          << ",\n";
     }
   }
   out << "  0\nEND\n\n";
