@@ -32,20 +32,12 @@ class WindowFrame : public ::testing::TestWithParam<Plugin> {
     entry = sim.FindMenuEntry(GetParam().menuText);
     ASSERT_NE(entry, nullptr);
   }
-  void TearDown() override {
-    if (entry != nullptr && entry->slot->window != 0) entry->slot->close(entry->slot);
-  }
+  void TearDown() override { wintest::CloseWindowOf(entry); }
 
   WindowSlot& slot() { return *entry->slot; }
 
   // The user picks the menu entry in the host's main window.
-  HWND SelectMenuEntry() {
-    SetForegroundWindow(host.handle());
-    wintest::Pump(30);
-    sim.SelectMenuEntry(entry);
-    wintest::Pump(50);
-    return reinterpret_cast<HWND>(slot().window);
-  }
+  HWND SelectMenuEntry() { return wintest::SelectMenuEntry(sim, entry, host); }
 
   POINT TopLeft(HWND window) {
     const RECT rect = wintest::WindowRect(window);

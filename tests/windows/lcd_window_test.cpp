@@ -21,17 +21,10 @@ constexpr int kColumns = 24;
 
 class LcdWindowTest : public glyphpane::testing::LcdBus {
  protected:
-  void TearDown() override {
-    if (entry() != nullptr && entry()->slot->window != 0) entry()->slot->close(entry()->slot);
-  }
+  void TearDown() override { wintest::CloseWindowOf(entry()); }
   MenuEntry* entry() { return sim.FindMenuEntry("LCD-Module"); }
 
-  HWND Open() {
-    SetForegroundWindow(host.handle());
-    sim.SelectMenuEntry(entry());
-    wintest::Pump(50);
-    return reinterpret_cast<HWND>(entry()->slot->window);
-  }
+  HWND Open() { return wintest::SelectMenuEntry(sim, entry(), host); }
   HWND Field(HWND window) { return GetDlgItem(window, glyphpane::kDisplayControl); }
 
   // The field's text as the window set it: 8-bit, exactly.

@@ -24,17 +24,10 @@ constexpr uint32_t kRed = 0xFF0000;
 
 class PanelWindowTest : public keylamp_test::KeylampTest {
  protected:
-  void TearDown() override {
-    if (entry() != nullptr && entry()->slot->window != 0) entry()->slot->close(entry()->slot);
-  }
+  void TearDown() override { wintest::CloseWindowOf(entry()); }
   MenuEntry* entry() { return sim.FindMenuEntry("Key/LEDs"); }
 
-  HWND Open() {
-    SetForegroundWindow(host.handle());
-    sim.SelectMenuEntry(entry());
-    wintest::Pump(50);
-    return reinterpret_cast<HWND>(entry()->slot->window);
-  }
+  HWND Open() { return wintest::SelectMenuEntry(sim, entry(), host); }
   void Click(HWND window, int control) { wintest::ClickAt(wintest::CentreOf(GetDlgItem(window, control))); }
   bool Checked(HWND window, int control) { return IsDlgButtonChecked(window, control) == BST_CHECKED; }
   bool NineHeld() { return (Key(3) & 0x04) != 0; }
@@ -48,14 +41,14 @@ TEST_F(PanelWindowTest, AClickPressesTheKeyForTheProgramUntilTheAutomaticRelease
   ASSERT_NE(window, nullptr);
   EXPECT_EQ(SendDlgItemMessageA(window, kModeList, CB_GETCURSEL, 0, 0), 1) << "automatic";
 
+  const auto clicked = std::chrono::steady_clock::now();
   Click(window, kKeyNine);
-  const auto pressed = std::chrono::steady_clock::now();
-  ASSERT_TRUE(NineHeld()) << "the click sets KEY3 bit 2";
+  ASSERT_TRUE(wintest::PumpUntil([&] { return NineHeld(); })) << "the click sets KEY3 bit 2";
   EXPECT_TRUE(Checked(window, kKeyNine));
   EXPECT_EQ(ProgramReadsP2() & (1u << 10), 0u) << "the key pulls return line 2 low";
 
   ASSERT_TRUE(wintest::PumpUntil([&] { return !NineHeld(); }, 3000));
-  const auto held = std::chrono::steady_clock::now() - pressed;
+  const auto held = std::chrono::steady_clock::now() - clicked;
   EXPECT_GE(held, std::chrono::milliseconds(450)) << "released by the window's 500 ms timer";
   EXPECT_FALSE(Checked(window, kKeyNine));
   EXPECT_NE(ProgramReadsP2() & (1u << 10), 0u);
@@ -72,11 +65,12 @@ TEST_F(PanelWindowTest, ManualModeChosenWithTheKeyboardHoldsKeysUntilClickedAgai
 
   Click(window, kKeyNine);
   Click(window, kKeyPlus);
+  ASSERT_TRUE(wintest::PumpUntil([&] { return (Key(2) & 0x20) != 0; }));
   wintest::Pump(700);
   EXPECT_TRUE(NineHeld());
   EXPECT_EQ(Key(2) & 0x20, 0x20u);
   Click(window, kKeyNine);
-  EXPECT_FALSE(NineHeld());
+  EXPECT_TRUE(wintest::PumpUntil([&] { return !NineHeld(); }));
   EXPECT_FALSE(Checked(window, kKeyNine));
   EXPECT_EQ(Key(2) & 0x20, 0x20u) << "the other key stays held";
 }

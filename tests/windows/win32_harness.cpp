@@ -100,6 +100,18 @@ POINT HostMainWindow::ClientOrigin() const {
   return origin;
 }
 
+HWND SelectMenuEntry(agsi::host::Simulator& sim, MenuEntry* entry, const HostMainWindow& host) {
+  SetForegroundWindow(host.handle());
+  Pump(30);
+  sim.SelectMenuEntry(entry);
+  Pump(50);
+  return reinterpret_cast<HWND>(entry->slot->window);
+}
+
+void CloseWindowOf(MenuEntry* entry) {
+  if (entry != nullptr && entry->slot->window != 0) entry->slot->close(entry->slot);
+}
+
 void Pump(int milliseconds) {
   const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(milliseconds);
   do {

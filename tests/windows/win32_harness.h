@@ -6,6 +6,8 @@
 
 #include <windows.h>
 
+#include "simulator.h"
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -29,6 +31,12 @@ class HostMainWindow {
  private:
   HWND window_;
 };
+
+// The user picks a plug-in's menu entry while the host's main window is
+// active; the plug-in window that opened, or null.
+HWND SelectMenuEntry(agsi::host::Simulator& sim, MenuEntry* entry, const HostMainWindow& host);
+// The host's close of the entry's window, when one is open.
+void CloseWindowOf(MenuEntry* entry);
 
 // The host's message loop, for that long: GetMessage-style dispatch only.
 void Pump(int milliseconds);
