@@ -150,7 +150,9 @@ int ControlNumber(const QWidget* widget) {
 
 QWidget* FindControl(QWidget* window, int control) {
   for (QWidget* widget : window->findChildren<QWidget*>(QString::number(control))) {
-    if (ControlNumber(widget) == control) return widget;
+    // A window that this one owns is among its children: its controls are
+    // not this window's.
+    if (ControlNumber(widget) == control && widget->window() == window) return widget;
   }
   throw agsi::host::UsageError("window \"" + WindowCaption(window) + "\" has no control " + std::to_string(control));
 }
@@ -158,7 +160,7 @@ QWidget* FindControl(QWidget* window, int control) {
 std::vector<QWidget*> NumberedControls(QWidget* window) {
   std::vector<QWidget*> controls;
   for (QWidget* widget : window->findChildren<QWidget*>()) {
-    if (ControlNumber(widget) != 0) controls.push_back(widget);
+    if (ControlNumber(widget) != 0 && widget->window() == window) controls.push_back(widget);
   }
   return controls;
 }
