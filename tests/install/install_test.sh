@@ -49,7 +49,8 @@ run_example "$work/moved/bin/agsi-host" "$work/moved/share/agsi-host/examples"
 # The Debian package, unpacked as dpkg would install it.
 (cd "$build" && cpack -G DEB -B "$work/package" >/dev/null) || fail "cpack failed"
 deb=$(ls "$work/package"/agsi-host_*.deb)
-dpkg-deb --info "$deb" | grep -q "Depends:.*libqt6widgets6" || fail "the package does not depend on Qt: $(dpkg-deb --info "$deb")"
+info=$(dpkg-deb --info "$deb")
+grep -q "Depends:.*libqt6widgets6" <<<"$info" || fail "the package does not depend on Qt: $info"
 dpkg-deb -x "$deb" "$work/unpacked"
 check_runpaths "$work/unpacked/usr/bin/agsi-host" "$work/unpacked/usr/lib/agsi-host"/*.so
 run_example "$work/unpacked/usr/bin/agsi-host" "$work/unpacked/usr/share/agsi-host/examples"
