@@ -10,10 +10,12 @@
 #include <QImage>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QMainWindow>
 #include <QPixmap>
 #include <QPushButton>
 #include <QScreen>
 #include <QTimerEvent>
+#include <QWindow>
 #include <algorithm>
 #include <cstring>
 #include <utility>
@@ -23,6 +25,9 @@
 namespace agsi::qt {
 
 namespace {
+
+// Marks the plug-ins' windows, which report their activation to the host.
+constexpr char kReportsActivation[] = "agsiReportsActivation";
 
 // The letters over which the platform averages a font's character width.
 constexpr char kAverageWidthLetters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz";
@@ -81,12 +86,24 @@ QFont DialogFontOf(const DialogTemplate& dialogTemplate) {
     font.setStyleHint(QFont::SansSerif);
     return font;
   }
+  // The named font where the machine has it. Otherwise not the machine's
+  // choice of a monospace substitute (which may be a font that Qt does not
+  // count as fixed-pitch, or one without the block glyphs), but the
+  // fixed-pitch font that the project installs, chosen by its name.
+  if (QFontInfo(font).family() == font.family() && QFontInfo(font).fixedPitch()) return font;
+  QFont installed(QString::fromLatin1(kInstalledFixedPitchFamily), dialogTemplate.fontPoints);
+  installed.setStyleHint(QFont::TypeWriter);
+  if (QFontInfo(installed).family() == installed.family() && QFontInfo(installed).fixedPitch()) return installed;
+  // Neither is there: any fixed-pitch font.
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
   if (QFontInfo(font).fixedPitch()) return font;
-  // The named font is missing and the substitute is proportional.
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setPointSize(dialogTemplate.fontPoints);
+  if (QFontInfo(fixed).fixedPitch()) return fixed;
+  for (const QString& family : QFontDatabase::families()) {
+    if (QFontDatabase::isFixedPitch(family)) return QFont(family, dialogTemplate.fontPoints);
+  }
   return fixed;
 }
 
@@ -95,6 +112,7 @@ QtDialog::QtDialog(const DialogTemplate& dialogTemplate, DialogEvents& events, Q
   setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                  Qt::WindowCloseButtonHint);
   setModal(false);
+  setProperty(kReportsActivation, true);
   setWindowTitle(QString::fromUtf8(dialogTemplate.caption));
   setFont(DialogFontOf(dialogTemplate));
   const DialogUnits units = DialogUnitsOf(font());
@@ -202,8 +220,13 @@ QWidget* QtDialog::BuildControl(const DialogTemplate& dialogTemplate, const Cont
 void QtDialog::PlaceLikeNewDialog(const DialogTemplate& dialogTemplate, const DialogUnits& units,
                                   QWidget* owner) {
   if (owner != nullptr) {
-    // The template's position counts from the owner's client area.
-    const QPoint clientOrigin = owner->mapToGlobal(QPoint(0, 0));
+    // The template's position counts from the owner's client area; a main
+    // window's is the part below its menu bar and tool bars, where its
+    // central widget lies.
+    const auto* mainWindow = qobject_cast<const QMainWindow*>(owner);
+    const QWidget* client =
+        mainWindow != nullptr && mainWindow->centralWidget() != nullptr ? mainWindow->centralWidget() : owner;
+    const QPoint clientOrigin = client->mapToGlobal(QPoint(0, 0));
     move(clientOrigin + QPoint(units.ToPixelsX(dialogTemplate.x), units.ToPixelsY(dialogTemplate.y)));
     return;
   }
@@ -225,7 +248,14 @@ NativeWindow QtDialog::Handle() const { return static_cast<NativeWindow>(winId()
 // handler is reached; nothing is left to do here.
 void QtDialog::RunDefaultHandling() {}
 
-void QtDialog::MoveTo(int32_t left, int32_t top) { move(left, top); }
+void QtDialog::MoveTo(int32_t left, int32_t top) {
+  move(left, top);
+  // Before the window first shows, the window manager has not framed it
+  // and Qt would put the client area at the point. The point is the outer
+  // corner: the window system is told so, and the manager places the frame
+  // there when it maps the window.
+  if (!isVisible() && windowHandle() != nullptr) windowHandle()->setFramePosition(QPoint(left, top));
+}
 
 SlotRect QtDialog::OuterRect() const {
   const QRect outer = frameGeometry();
@@ -396,8 +426,17 @@ void QtDialog::closeEvent(QCloseEvent* event) {
 
 void QtDialog::changeEvent(QEvent* event) {
   QDialog::changeEvent(event);
-  if (event->type() == QEvent::ActivationChange && events_ != nullptr) {
-    events_->OnActivate(isActiveWindow() ? kActive : kInactive);
+  if (event->type() != QEvent::ActivationChange || events_ == nullptr) return;
+  const bool active = isActiveWindow();
+  events_->OnActivate(active ? kActive : kInactive);
+  // The platform tells the window that loses activation first and then the
+  // one that gains it; Qt tells them the other way round. When the window
+  // that took over is a plug-in's window too (of either library), it tells
+  // the host again, so that the host's last word is the active window.
+  QWidget* now = QApplication::activeWindow();
+  if (!active && now != nullptr && now != this && now->property(kReportsActivation).toBool()) {
+    QEvent again(QEvent::ActivationChange);
+    QCoreApplication::sendEvent(now, &again);
   }
 }
 

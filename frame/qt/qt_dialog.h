@@ -9,12 +9,11 @@
 #include <QDialog>
 #include <vector>
 
+#include "control_text_property.h"
 #include "dialog_template.h"
 #include "platform.h"
 
 namespace agsi::qt {
-
-inline constexpr char kControlTextProperty[] = "controlText";
 
 // Pixels of dialog units in a font: a quarter of the average character width
 // across, an eighth of the character height down.
@@ -25,6 +24,11 @@ struct DialogUnits {
   int ToPixelsY(int units) const;
 };
 DialogUnits DialogUnitsOf(const QFont& font);
+// The fixed-pitch font that tools/packages.txt installs (fonts-dejavu-core):
+// a fixed-pitch template whose own font is missing gets this one by name,
+// whatever other fonts the machine has.
+inline constexpr char kInstalledFixedPitchFamily[] = "DejaVu Sans Mono";
+
 // The template's font; a fixed-pitch template gets a fixed-pitch font even
 // where the named one is missing.
 QFont DialogFontOf(const DialogTemplate& dialogTemplate);

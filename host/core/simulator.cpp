@@ -87,6 +87,13 @@ Plugin& Simulator::Load(const std::string& path) {
   std::string error;
   const uintptr_t handle = OpenModule(path, error);
   if (handle == 0) throw PluginError(path + ": cannot load: " + error);
+  for (const auto& loaded : plugins_) {
+    // The platform gives the same module again: its one state is taken already.
+    if (loaded->handle == handle) {
+      throw PluginError(path + ": already loaded as " + loaded->path +
+                        " (a plug-in library keeps one state per process, so it is loaded once)");
+    }
+  }
   void* entry = FindExport(handle, "AgsiEntry");
   if (entry == nullptr) throw PluginError(path + ": not a plug-in: it exports no AgsiEntry");
 
@@ -158,6 +165,15 @@ void Simulator::Advance(uint64_t cycles) {
   clock_ = target;
 }
 
+void Simulator::RestartClock() {
+  for (Timer& timer : timers_) {
+    if (timer.armed) timer.deadline -= clock_;
+  }
+  clock_ = 0;
+  RecomputeNextDeadline();
+  if (Tracing()) Trace(TraceKind::kTimer, "clock restarted at cycle 0");
+}
+
 uintptr_t Simulator::CreateTimer(AgsiCallback cb) {
   if (Refused(Service::kCreateTimer) || cb == nullptr) return 0;
   timers_.push_back(Timer{cb});
@@ -207,6 +223,7 @@ void Simulator::RunMemoryWatches(uint32_t address, uint32_t kind) {
 void Simulator::Write8(uint32_t address, uint8_t value) {
   if (address >= kMemorySize || !Allows(address, true)) throw AccessViolation(address, true);
   memory_[address] = value;
+  if (changes_) changes_(Change{Change::Kind::kBusWrite, address, value});
   if (Tracing()) Trace(TraceKind::kBus, "write " + Hex(address, 6) + " = " + Hex(value, 2));
   RunMemoryWatches(address, kAgsiWriteAccess);
 }
@@ -215,6 +232,7 @@ uint8_t Simulator::Read8(uint32_t address) {
   if (address >= kMemorySize || !Allows(address, false)) throw AccessViolation(address, false);
   RunMemoryWatches(address, kAgsiReadAccess);
   const uint8_t value = memory_[address];
+  if (changes_) changes_(Change{Change::Kind::kBusRead, address, value});
   if (Tracing()) Trace(TraceKind::kBus, "read  " + Hex(address, 6) + " = " + Hex(value, 2));
   return value;
 }
@@ -316,6 +334,7 @@ void Simulator::WriteSfr(uint32_t address, uint16_t value) {
   ChipRegister* sfr = SfrAt(address);
   if (sfr == nullptr) throw UsageError("no chip register at " + Hex(address, 4));
   sfr->value = value;
+  if (changes_) changes_(Change{Change::Kind::kSfr, address, value});
   if (Tracing()) Trace(TraceKind::kRegister, "write " + sfr->name + " = " + Hex(value, 4));
   RunCallbacks(sfr->writeWatches);
 }
@@ -353,6 +372,7 @@ uint32_t Simulator::WriteSfrForPlugin(uint32_t address, uint32_t value, uint32_t
   ChipRegister* sfr = SfrAt(address);
   if (sfr == nullptr) return 0;
   sfr->value = static_cast<uint16_t>((sfr->value & ~mask) | (value & mask));
+  if (changes_) changes_(Change{Change::Kind::kSfr, address, sfr->value});
   return 1;
 }
 
@@ -410,6 +430,7 @@ uint32_t Simulator::WriteVtr(uintptr_t handle, uint32_t value) {
   VirtualRegister* vtr = VtrAt(handle);
   if (vtr == nullptr) return 0;
   vtr->value = value & vtr->mask;
+  if (changes_) changes_(Change{Change::Kind::kVtr, static_cast<uint32_t>(handle - 1), vtr->value});
   if (Tracing()) Trace(TraceKind::kRegister, "write " + vtr->name + " = " + Hex(vtr->value, 4));
   RunCallbacks(vtr->writeWatches);
   return 1;
@@ -484,6 +505,23 @@ void Simulator::CloseWindows() {
 
 uint32_t Simulator::HandleFocus(uintptr_t window) {
   focus_ = window;
+  if (Tracing()) {
+    std::string text = "AgsiHandleFocus(";
+    if (window == 0) {
+      text += "null)";
+    } else {
+      char handle[32];
+      std::snprintf(handle, sizeof handle, "0x%" PRIXPTR, window);
+      text += handle;
+      text += ")";
+      for (MenuEntry* entry : MenuEntries()) {
+        if (entry->slot != nullptr && entry->slot->window == window && entry->menuText != nullptr) {
+          text += std::string(" window of \"") + entry->menuText + "\"";
+        }
+      }
+    }
+    Trace(TraceKind::kService, text);
+  }
   return 1;
 }
 

@@ -85,6 +85,17 @@ enum class Service {
   kCount
 };
 
+// A value that the program or a plug-in changed, for a waveform recorder:
+// a virtual register written (by index), a chip register written (by
+// address), a program bus access (address and byte).
+struct Change {
+  enum class Kind { kVtr, kSfr, kBusRead, kBusWrite };
+  Kind kind;
+  uint32_t where;
+  uint32_t value;
+};
+using ChangeSink = std::function<void(const Change&)>;
+
 enum class TraceKind { kService, kBus, kRegister, kTimer, kMessage };
 using TraceSink = std::function<void(TraceKind, std::string_view)>;
 
@@ -142,6 +153,9 @@ class Simulator {
   // Moves the clock on, running every timer that expires on the way in
   // cycle order (ties in the order of arming), each once per arming.
   void Advance(uint64_t cycles);
+  // Sets the clock back to cycle 0 (the chip's reset); every armed timer
+  // keeps the cycles it still has to run.
+  void RestartClock();
   // Cycle of the earliest armed timer, or nullopt.
   std::optional<uint64_t> NextDeadline() const;
 
@@ -187,6 +201,8 @@ class Simulator {
 
   // ---- tracing and faults ---------------------------------------------
   void SetTraceSink(TraceSink sink) { trace_ = std::move(sink); }
+  // Told of every change, at the clock of the change.
+  void SetChangeSink(ChangeSink sink) { changes_ = std::move(sink); }
   // The n-th next call (1 = the next) of that service is refused.
   void RefuseCall(Service service, int occurrence = 1);
 
@@ -265,6 +281,7 @@ class Simulator {
   };
   std::vector<Refusal> refusals_;
   TraceSink trace_;
+  ChangeSink changes_;
   Simulator* previous_ = nullptr;
 };
 

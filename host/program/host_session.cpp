@@ -5,11 +5,18 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QSocketNotifier>
 #include <QTimer>
 #include <QWidget>
 #include <QWindow>
 
+#include <fcntl.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstring>
+#include <filesystem>
+#include <functional>
 
 #include <cstdio>
 #include <cstdlib>
@@ -20,8 +27,10 @@
 #include "main_window.h"
 #include "plugin_paths.h"
 #include "run_report.h"
+#include "simulated_time.h"
 #include "script_driver.h"
 #include "simulator.h"
+#include "vcd_writer.h"
 #include "window_access.h"
 
 namespace agsi::host::program {
@@ -68,20 +77,47 @@ void PrepareRuntimeFolder() {
   }
 }
 
-// Waits, with the event loop running, until the window system has made the
-// window active; a window system that never does gets a second.
-void WaitUntilActive(QWidget* window) {
-  if (QApplication::activeWindow() == window) return;
-  QEventLoop loop;
-  QTimer giveUp;
-  giveUp.setSingleShot(true);
-  QObject::connect(&giveUp, &QTimer::timeout, &loop, &QEventLoop::quit);
-  QObject::connect(qApp, &QGuiApplication::focusWindowChanged, &loop, [&loop, window] {
-    if (QApplication::activeWindow() == window) loop.quit();
-  });
-  giveUp.start(std::chrono::seconds(1));
-  loop.exec();
+// Ctrl+C and SIGTERM end the run at the next turn of the event loop: the
+// handler only writes the signal's number into a pipe, which the loop
+// watches.
+int signalPipe[2] = {-1, -1};
+
+void OnStopSignal(int number) {
+  const auto byte = static_cast<unsigned char>(number);
+  [[maybe_unused]] const ssize_t written = write(signalPipe[1], &byte, 1);
 }
+
+class SignalWatch {
+ public:
+  explicit SignalWatch(std::function<void(int)> stop) {
+    if (pipe2(signalPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+    notifier_ = std::make_unique<QSocketNotifier>(signalPipe[0], QSocketNotifier::Read);
+    QObject::connect(notifier_.get(), &QSocketNotifier::activated, notifier_.get(), [stop = std::move(stop)] {
+      unsigned char byte = 0;
+      while (read(signalPipe[0], &byte, 1) == 1) stop(byte);
+    });
+    struct sigaction action {};
+    action.sa_handler = OnStopSignal;
+    sigemptyset(&action.sa_mask);
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGINT, SIGTERM}) sigaction(number, &action, nullptr);
+  }
+  ~SignalWatch() {
+    struct sigaction action {};
+    action.sa_handler = SIG_DFL;
+    for (const int number : {SIGINT, SIGTERM}) sigaction(number, &action, nullptr);
+    notifier_.reset();
+    for (int& fd : signalPipe) {
+      if (fd >= 0) close(fd);
+      fd = -1;
+    }
+  }
+  SignalWatch(const SignalWatch&) = delete;
+  SignalWatch& operator=(const SignalWatch&) = delete;
+
+ private:
+  std::unique_ptr<QSocketNotifier> notifier_;
+};
 
 }  // namespace
 
@@ -89,12 +125,14 @@ HostSession::HostSession(Options options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err), simulator_(std::make_unique<Simulator>()) {
   if (options_.trace) {
     const bool services = options_.traceServices;
+    const uint64_t clockHz = options_.clockHz;
     Simulator* simulator = simulator_.get();
     std::ostream* stream = &err_;
-    simulator_->SetTraceSink([simulator, stream, services](TraceKind kind, std::string_view text) {
+    simulator_->SetTraceSink([simulator, stream, services, clockHz](TraceKind kind, std::string_view text) {
       if (kind == TraceKind::kService && !services) return;
-      char clock[32];
-      std::snprintf(clock, sizeof clock, "%12llu ", static_cast<unsigned long long>(simulator->Clock()));
+      char clock[64];
+      std::snprintf(clock, sizeof clock, "%12llu %14s ", static_cast<unsigned long long>(simulator->Clock()),
+                    FormatMicroseconds(simulator->Clock(), clockHz).c_str());
       // The core's timer lines begin with the word already.
       const std::string_view label = TraceLabel(kind);
       if (text.substr(0, label.size() + 1) == std::string(label) + ' ') text.remove_prefix(label.size() + 1);
@@ -112,6 +150,10 @@ HostSession::~HostSession() {
 }
 
 int HostSession::Prepare() {
+  if (options_.screenshotFolder && !QDir().mkpath(QString::fromStdString(*options_.screenshotFolder))) {
+    err_ << "agsi-host: cannot create the screenshot folder " << *options_.screenshotFolder << '\n';
+    return kExitUsage;
+  }
   std::vector<std::string> plugins = options_.plugins;
   if (plugins.empty()) {
     plugins = DefaultPluginPaths();
@@ -125,11 +167,39 @@ int HostSession::Prepare() {
     return kExitPluginError;
   }
   driver_ = std::make_unique<ScriptDriver>(*simulator_, options_.script, options_.scriptArguments, options_.cycleLimit);
+  driver_->SetClockFrequency(options_.clockHz);
+  // With a main window the script picks entries in its menu, as a user does.
+  driver_->SetMenuSelector([this](MenuEntry* entry) {
+    if (mainWindow_) {
+      mainWindow_->SelectPeripheral(entry);
+    } else {
+      simulator_->SelectMenuEntry(entry);
+    }
+  });
   if (!driver_->Load()) {
     err_ << "agsi-host: " << driver_->Message() << '\n';
     return kExitScriptError;
   }
+  if (options_.vcdFile) {
+    waveforms_ = std::make_unique<VcdWriter>(*simulator_, *options_.vcdFile, options_.clockHz);
+    if (!waveforms_->Start()) {
+      err_ << "agsi-host: " << waveforms_->Error() << '\n';
+      return kExitUsage;
+    }
+  }
   return kExitSuccess;
+}
+
+// Ends the waveforms at the run's end; a dump that could not be written
+// fails a run that went well otherwise.
+int HostSession::FinishWaveforms(int status) {
+  if (!waveforms_) return status;
+  if (!waveforms_->Finish()) {
+    err_ << "agsi-host: " << waveforms_->Error() << '\n';
+    if (status == kExitSuccess) status = kExitScriptError;
+  }
+  waveforms_.reset();
+  return status;
 }
 
 void HostSession::OpenAllWindows() {
@@ -144,12 +214,43 @@ void HostSession::OpenAllWindows() {
 }
 
 int HostSession::ExitStatusOfRun() const {
-  return driver_->CurrentState() == ScriptDriver::State::kFailed ? kExitScriptError : kExitSuccess;
+  switch (driver_->CurrentState()) {
+    case ScriptDriver::State::kFailed: return kExitScriptError;
+    case ScriptDriver::State::kStoppedByUser: return stopStatus_;
+    default: return kExitSuccess;
+  }
+}
+
+void HostSession::StopBySignal(int number) {
+  if (driver_ == nullptr || driver_->IsOver()) return;
+  stopStatus_ = kExitSignalBase + number;
+  driver_->Stop(std::string("stopped by ") + (number == SIGINT ? "SIGINT (Ctrl+C)" : "SIGTERM"));
+  if (mainWindow_) mainWindow_->close();
+}
+
+void HostSession::StopAtTimeout() {
+  if (driver_ == nullptr || driver_->IsOver()) return;
+  stopStatus_ = kExitTimeout;
+  char limit[32];
+  std::snprintf(limit, sizeof limit, "%g", *options_.timeoutSeconds);
+  driver_->Stop(std::string("stopped after the real-time limit of ") + limit + " s (--timeout)");
+  err_ << "agsi-host: " << options_.script << ": " << driver_->Message() << " at cycle " << simulator_->Clock()
+       << '\n';
+  if (mainWindow_) mainWindow_->close();
+}
+
+void HostSession::StartTimeout() {
+  if (!options_.timeoutSeconds) return;
+  const auto limit = std::chrono::duration<double>(*options_.timeoutSeconds);
+  QTimer::singleShot(std::chrono::duration_cast<std::chrono::milliseconds>(limit), driver_.get(),
+                     [this] { StopAtTimeout(); });
 }
 
 void HostSession::ReportEnd() {
   if (driver_->CurrentState() == ScriptDriver::State::kFailed) err_ << "agsi-host: " << driver_->Message() << '\n';
-  out_ << "== " << options_.script << ": " << driver_->Message() << " at cycle " << simulator_->Clock() << " ("
+  const uint64_t clock = simulator_->Clock();
+  out_ << "== " << options_.script << ": " << driver_->Message() << " at cycle " << clock << " ("
+       << FormatTime(clock, options_.clockHz) << " at " << FormatFrequency(options_.clockHz) << "; "
        << driver_->Runner().Accesses() << " bus accesses) ==\n";
   out_ << DescribeRun(*simulator_);
   out_.flush();
@@ -157,6 +258,7 @@ void HostSession::ReportEnd() {
 
 int HostSession::RunHeadless() {
   if (options_.openWindows) OpenAllWindows();
+  StartTimeout();
   driver_->Run();
   if (driver_->IsActive()) {
     QEventLoop loop;
@@ -171,11 +273,13 @@ int HostSession::RunHeadless() {
   ReportEnd();
   WriteScreenshots(nullptr);
   simulator_->CloseWindows();
-  return ExitStatusOfRun();
+  return FinishWaveforms(ExitStatusOfRun());
 }
 
 void HostSession::StartGui() {
-  mainWindow_ = std::make_unique<MainWindow>(*simulator_, *driver_, QFileInfo(QString::fromStdString(options_.script)).fileName());
+  mainWindow_ = std::make_unique<MainWindow>(*simulator_, *driver_,
+                                             QFileInfo(QString::fromStdString(options_.script)).fileName(),
+                                             options_.clockHz);
   mainWindow_->SetClosingHandler([this] { WriteScreenshots(mainWindow_.get()); });
   QObject::connect(driver_.get(), &ScriptDriver::quitRequested, mainWindow_.get(), &QWidget::close);
   mainWindow_->show();
@@ -187,13 +291,15 @@ void HostSession::StartGui() {
     WaitUntilActive(mainWindow_.get());
     OpenAllWindows();
   }
+  StartTimeout();
   driver_->Run();
 }
 
 int HostSession::FinishGui() {
   simulator_->CloseWindows();
   if (driver_->CurrentState() == ScriptDriver::State::kFailed) err_ << "agsi-host: " << driver_->Message() << '\n';
-  return ExitStatusOfRun();
+  if (driver_->CurrentState() == ScriptDriver::State::kStoppedByUser) ReportEnd();
+  return FinishWaveforms(ExitStatusOfRun());
 }
 
 void HostSession::WriteScreenshots(QWidget* mainWindow) {
@@ -229,6 +335,11 @@ int RunHost(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return kExitSuccess;
   }
+  std::error_code noFile;
+  if (!std::filesystem::exists(options.script, noFile) || std::filesystem::is_directory(options.script, noFile)) {
+    std::fprintf(stderr, "agsi-host: no script file %s (see agsi-host --help)\n", options.script.c_str());
+    return kExitUsage;
+  }
   const bool gui = options.display == DisplayMode::kGui || (options.display == DisplayMode::kAuto && HasDisplay());
   if (options.display == DisplayMode::kGui && !HasDisplay()) {
     std::fputs("agsi-host: --gui needs a display (DISPLAY is not set)\n", stderr);
@@ -245,6 +356,7 @@ int RunHost(int argc, char** argv) {
   application.setApplicationName(QStringLiteral("agsi-host"));
 
   HostSession session(options, std::cout, std::cerr);
+  const SignalWatch stopSignals([&session](int number) { session.StopBySignal(number); });
   if (const int status = session.Prepare(); status != kExitSuccess) return status;
   if (!gui) return session.RunHeadless();
   session.StartGui();

@@ -17,6 +17,7 @@ namespace agsi::host::program {
 
 class MainWindow;
 class ScriptDriver;
+class VcdWriter;
 
 // Exit statuses of agsi-host.
 enum ExitStatus : int {
@@ -24,6 +25,8 @@ enum ExitStatus : int {
   kExitScriptError = 1,
   kExitUsage = 2,
   kExitPluginError = 3,
+  kExitTimeout = 124,    // --timeout ended the run, as timeout(1) reports it
+  kExitSignalBase = 128,  // plus the signal's number: 130 for SIGINT, 143 for SIGTERM
 };
 
 class HostSession {
@@ -44,6 +47,11 @@ class HostSession {
   void StartGui();
   int FinishGui();
 
+  // Ends the run from outside: a signal (its number) or the real-time
+  // limit (0); the exit status says which.
+  void StopBySignal(int number);
+  void StopAtTimeout();
+
   Simulator& simulator() { return *simulator_; }
   ScriptDriver& driver() { return *driver_; }
   MainWindow* mainWindow() { return mainWindow_.get(); }
@@ -53,6 +61,8 @@ class HostSession {
   void WriteScreenshots(QWidget* mainWindow);
   int ExitStatusOfRun() const;
   void ReportEnd();
+  void StartTimeout();
+  int FinishWaveforms(int status);
 
   Options options_;
   std::ostream& out_;
@@ -60,6 +70,8 @@ class HostSession {
   std::unique_ptr<Simulator> simulator_;
   std::unique_ptr<ScriptDriver> driver_;
   std::unique_ptr<MainWindow> mainWindow_;
+  std::unique_ptr<VcdWriter> waveforms_;
+  int stopStatus_ = 0;  // the exit status of a run stopped from outside
 };
 
 // The whole program, as main() runs it.

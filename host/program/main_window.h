@@ -11,6 +11,7 @@
 #include <functional>
 
 #include "agsi.h"
+#include "simulated_time.h"
 
 class QAction;
 class QLabel;
@@ -32,7 +33,8 @@ class MainWindow : public QMainWindow {
   Q_OBJECT
 
  public:
-  MainWindow(Simulator& simulator, ScriptDriver& driver, const QString& scriptName);
+  MainWindow(Simulator& simulator, ScriptDriver& driver, const QString& scriptName,
+             uint64_t clockHz = kDefaultClockHz);
   ~MainWindow() override;
 
   // Picks a plug-in's menu entry with this window active, so that the
@@ -40,6 +42,7 @@ class MainWindow : public QMainWindow {
   void SelectPeripheral(MenuEntry* entry);
   QMenu* PeripheralsMenu() const { return peripheralsMenu_; }
   QTableWidget* RegisterTable() const { return registers_; }
+  QTableWidget* ChipRegisterTable() const { return chipRegisters_; }
   // Brings the clock, the state and the register table up to date.
   void RefreshDisplay();
   // Runs when the user closes the main window, before the plug-ins'
@@ -51,7 +54,9 @@ class MainWindow : public QMainWindow {
 
  private:
   void BuildMenus();
-  void BuildRegisterTable();
+  void BuildRegisterTables();
+  void RefreshChipRegisters();
+  void FitToRegisters();
   void OnRegisterEdited(QTableWidgetItem* item);
   void OnStateChanged();
 
@@ -63,6 +68,8 @@ class MainWindow : public QMainWindow {
   QAction* stepAction_ = nullptr;
   QAction* resetAction_ = nullptr;
   QTableWidget* registers_ = nullptr;
+  QTableWidget* chipRegisters_ = nullptr;
+  uint64_t clockHz_;
   QLabel* clock_ = nullptr;
   QLabel* state_ = nullptr;
   QLabel* notice_ = nullptr;  // what became of the user's last edit

@@ -1,6 +1,10 @@
 #include "options.h"
 
 #include <charconv>
+#include <cmath>
+#include <cstdlib>
+
+#include "simulated_time.h"
 
 namespace agsi::host::program {
 namespace {
@@ -36,6 +40,8 @@ bool TakeValue(const std::string& argument, const char* name, const std::vector<
 
 std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& arguments) {
   Options options;
+  bool headless = false;
+  bool gui = false;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     std::optional<std::string> value;
@@ -45,8 +51,10 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
       options.version = true;
     } else if (argument == "--headless") {
       options.display = DisplayMode::kHeadless;
+      headless = true;
     } else if (argument == "--gui") {
       options.display = DisplayMode::kGui;
+      gui = true;
     } else if (argument == "--open-windows") {
       options.openWindows = true;
     } else if (argument == "--trace") {
@@ -61,6 +69,20 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
       uint64_t cycles = 0;
       if (!value || !ParseCount(*value, cycles)) return OptionError{"option --cycles needs a cycle count"};
       options.cycleLimit = cycles;
+    } else if (TakeValue(argument, "--clock", arguments, i, value)) {
+      const std::optional<uint64_t> hz = value ? ParseFrequency(*value) : std::nullopt;
+      if (!hz) return OptionError{"option --clock needs a frequency in Hz (20000000, 20MHz, 12.5M)"};
+      options.clockHz = *hz;
+    } else if (TakeValue(argument, "--timeout", arguments, i, value)) {
+      char* end = nullptr;
+      const double seconds = value ? std::strtod(value->c_str(), &end) : 0.0;
+      if (!value || value->empty() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0.0) {
+        return OptionError{"option --timeout needs a number of seconds above 0"};
+      }
+      options.timeoutSeconds = seconds;
+    } else if (TakeValue(argument, "--vcd", arguments, i, value)) {
+      if (!value || value->empty()) return OptionError{"option --vcd needs a file name"};
+      options.vcdFile = *value;
     } else if (TakeValue(argument, "--screenshot", arguments, i, value)) {
       if (!value || value->empty()) return OptionError{"option --screenshot needs a folder"};
       options.screenshotFolder = *value;
@@ -79,6 +101,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
       break;
     }
   }
+  if (headless && gui) return OptionError{"--gui and --headless exclude each other: give one of them"};
   if (options.script.empty() && !options.help && !options.version) return OptionError{"no script given"};
   return options;
 }
@@ -99,6 +122,10 @@ Options:
   --gui               the main window: Peripherals menu, Run/Pause/Step/Reset,
                       the clock and the virtual registers
   --cycles N          stop the program when the clock reaches N cycles
+  --clock HZ          the chip's clock frequency (default 20MHz): how long a
+                      cycle lasts in the report, trace, main window and VCD
+  --timeout SECONDS   stop the run after this much real time (exit 124)
+  --vcd FILE          write the run's waveforms as a Value Change Dump
   --open-windows      select each plug-in's menu entry at the start
   --screenshot DIR    write a PNG of every open plug-in window at the end
   --trace             one line on stderr per bus, register and timer event
@@ -108,7 +135,10 @@ Options:
 
 Exit status: 0 when the script ends or the cycle limit stops it, 1 on a
 script error (syntax, runtime, failed expect, access violation), 2 on a bad
-command line, 3 when a plug-in cannot be loaded, initialised or reset.
+command line (a missing script among them), 3 when a plug-in cannot be
+loaded, initialised or reset, 124 when --timeout stops the run, 130 and 143
+when Ctrl+C (SIGINT) or SIGTERM stops it; the report is printed in each
+case where the program ran.
 )";
 }
 

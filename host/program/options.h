@@ -7,6 +7,8 @@
 #include <variant>
 #include <vector>
 
+#include "simulated_time.h"
+
 namespace agsi::host::program {
 
 enum class DisplayMode { kAuto, kHeadless, kGui };
@@ -17,6 +19,9 @@ struct Options {
   std::vector<std::string> plugins;     // empty: our two plug-ins
   DisplayMode display = DisplayMode::kAuto;
   std::optional<uint64_t> cycleLimit;
+  uint64_t clockHz = kDefaultClockHz;        // the chip's clock: cycles to time
+  std::optional<double> timeoutSeconds;      // real time until the run is stopped
+  std::optional<std::string> vcdFile;        // the waveforms of the run
   bool openWindows = false;
   std::optional<std::string> screenshotFolder;
   bool trace = false;

@@ -32,6 +32,8 @@ ScriptDriver::~ScriptDriver() = default;
 bool ScriptDriver::Load() {
   runner_ = std::make_unique<ScriptRunner>(simulator_, script_, arguments_);
   runner_->SetCycleLimit(cycleLimit_);
+  runner_->SetClockFrequency(clockHz_);
+  if (menuSelector_) runner_->SetMenuSelector(menuSelector_);
   if (!runner_->Load()) {
     SetState(State::kFailed, runner_->Error());
     return false;
@@ -41,7 +43,8 @@ bool ScriptDriver::Load() {
 }
 
 bool ScriptDriver::IsOver() const {
-  return state_ == State::kFinished || state_ == State::kFailed || state_ == State::kCycleLimit;
+  return state_ == State::kFinished || state_ == State::kFailed || state_ == State::kCycleLimit ||
+         state_ == State::kStoppedByUser;
 }
 
 void ScriptDriver::Run() {
@@ -64,7 +67,10 @@ void ScriptDriver::Step() {
   if (IsOver() || IsActive() || runner_ == nullptr) return;
   const ScriptRunner::Outcome outcome = runner_->Step(kSliceTime);
   if (outcome == ScriptRunner::Outcome::kPaused || outcome == ScriptRunner::Outcome::kSleeping) {
-    if (!TakePluginRequests()) SetState(State::kPaused, "stepped");
+    if (!TakePluginRequests()) {
+      const std::string location = runner_->Location();
+      SetState(State::kPaused, location.empty() ? "stepped" : "stepped at " + location);
+    }
   } else {
     Settle(outcome);
   }
@@ -76,12 +82,24 @@ void ScriptDriver::Reset() {
   sleepTimer_.stop();
   updateTimer_.stop();
   try {
+    // The chip's cycle counter starts again at 0, as the program does;
+    // the plug-ins' armed timers keep the cycles they still have to run.
+    simulator_.RestartClock();
     simulator_.ResetAll();
   } catch (const std::exception& e) {
     SetState(State::kFailed, e.what());
     return;
   }
   Load();
+  UpdateWindows();
+}
+
+void ScriptDriver::Stop(const std::string& why) {
+  if (IsOver()) return;
+  sliceTimer_.stop();
+  sleepTimer_.stop();
+  updateTimer_.stop();
+  SetState(State::kStoppedByUser, why);
   UpdateWindows();
 }
 

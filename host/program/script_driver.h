@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "script_runner.h"
+#include "simulated_time.h"
 
 namespace agsi::host {
 class Simulator;
@@ -29,11 +30,26 @@ class ScriptDriver : public QObject {
   Q_OBJECT
 
  public:
-  enum class State { kPaused, kRunning, kSleeping, kFinished, kFailed, kCycleLimit, kStoppedByPlugin };
+  enum class State {
+    kPaused,
+    kRunning,
+    kSleeping,
+    kFinished,
+    kFailed,
+    kCycleLimit,
+    kStoppedByPlugin,
+    kStoppedByUser,  // a signal (Ctrl+C, SIGTERM) or the real-time limit ended the run
+  };
 
   ScriptDriver(Simulator& simulator, std::string script, std::vector<std::string> arguments,
                std::optional<uint64_t> cycleLimit, QObject* parent = nullptr);
   ~ScriptDriver() override;
+
+  // The chip's clock frequency that the script's time functions use; before
+  // Load.
+  void SetClockFrequency(uint64_t hz) { clockHz_ = hz; }
+  // How the script picks menu entries (see ScriptRunner); before Load.
+  void SetMenuSelector(std::function<void(MenuEntry*)> select) { menuSelector_ = std::move(select); }
 
   // Compiles the script; false (state kFailed, Message()) on an error.
   bool Load();
@@ -45,6 +61,9 @@ class ScriptDriver : public QObject {
   // The chip's reset: every plug-in gets the reset code and the program
   // starts again from its first line, paused.
   void Reset();
+  // Ends the run from outside (a signal, the real-time limit): the program
+  // stops where it stands and cannot go on.
+  void Stop(const std::string& why);
 
   State CurrentState() const { return state_; }
   // Running or sleeping: the program goes on by itself.
@@ -71,6 +90,8 @@ class ScriptDriver : public QObject {
   std::string script_;
   std::vector<std::string> arguments_;
   std::optional<uint64_t> cycleLimit_;
+  uint64_t clockHz_ = kDefaultClockHz;
+  std::function<void(MenuEntry*)> menuSelector_;
   std::unique_ptr<ScriptRunner> runner_;
   State state_ = State::kPaused;
   std::string message_;

@@ -7,8 +7,11 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
+#include <bit>
 #include <string_view>
 
+#include "register_values.h"
+#include "simulated_time.h"
 #include "simulator.h"
 #include "window_access.h"
 
@@ -27,6 +30,8 @@ struct ScriptRunner::Context {
   lua_State* state = nullptr;
   lua_State* script = nullptr;  // the coroutine running the script's main body
   uint64_t cycleLimit = std::numeric_limits<uint64_t>::max();
+  uint64_t clockHz = kDefaultClockHz;
+  std::function<void(MenuEntry*)> selectEntry;
   bool stepping = false;
   bool started = false;
   bool over = false;
@@ -222,8 +227,15 @@ int VtrGet(lua_State* L) {
 
 int VtrSet(lua_State* L) {
   const uintptr_t handle = CheckVtr(L, 1);
-  const uint32_t value = CheckUnsigned(L, 2, 0xFFFFFFFFu, "register value");
   Context& context = ContextOf(L);
+  const VirtualRegister& vtr = context.simulator.Vtrs()[handle - 1];
+  const lua_Integer given = luaL_checkinteger(L, 2);
+  char problem[200] = "";
+  if (const std::optional<std::string> text = VtrValueProblem(vtr, given)) {
+    std::snprintf(problem, sizeof problem, "%s", text->c_str());
+  }
+  if (problem[0] != '\0') return luaL_error(L, "%s", problem);
+  const auto value = static_cast<uint32_t>(given);
   return Guarded(L, [&] {
     context.simulator.EditVtr(handle, value);
     return Finish(L, 0);
@@ -232,13 +244,49 @@ int VtrSet(lua_State* L) {
 
 // ---- time -----------------------------------------------------------------
 
+// Lets cycles pass, up to the cycle limit; timers expire on the way.
+void AdvanceWithinLimit(Context& context, uint64_t cycles) {
+  const uint64_t room = context.cycleLimit - std::min(context.cycleLimit, context.simulator.Clock());
+  context.simulator.Advance(std::min(cycles, room));
+}
+
+// wait_us(n), wait_ms(n): at least that much simulated time at the clock
+// frequency, in whole cycles.
+template <uint64_t kUnitsPerSecond>
+int WaitTime(lua_State* L) {
+  const lua_Integer amount = luaL_checkinteger(L, 1);
+  luaL_argcheck(L, amount >= 0, 1, "time must not be negative");
+  Context& context = ContextOf(L);
+  return Guarded(L, [&] {
+    AdvanceWithinLimit(context, CyclesFor(static_cast<uint64_t>(amount), kUnitsPerSecond, context.clockHz));
+    return Finish(L, 0);
+  });
+}
+
+// The cycle at which the earliest armed timer expires, or nil.
+int NextDeadline(lua_State* L) {
+  const std::optional<uint64_t> deadline = ContextOf(L).simulator.NextDeadline();
+  if (deadline) {
+    lua_pushinteger(L, static_cast<lua_Integer>(*deadline));
+  } else {
+    lua_pushnil(L);
+  }
+  return 1;
+}
+
+// Real time in milliseconds on a steady clock.
+int RealTimeMs(lua_State* L) {
+  const auto now = std::chrono::steady_clock::now().time_since_epoch();
+  lua_pushinteger(L, static_cast<lua_Integer>(std::chrono::duration_cast<std::chrono::milliseconds>(now).count()));
+  return 1;
+}
+
 int Wait(lua_State* L) {
   const lua_Integer cycles = luaL_checkinteger(L, 1);
   luaL_argcheck(L, cycles >= 0, 1, "cycle count must not be negative");
   Context& context = ContextOf(L);
   return Guarded(L, [&] {
-    const uint64_t room = context.cycleLimit - std::min(context.cycleLimit, context.simulator.Clock());
-    context.simulator.Advance(std::min(static_cast<uint64_t>(cycles), room));
+    AdvanceWithinLimit(context, static_cast<uint64_t>(cycles));
     return Finish(L, 0);
   });
 }
@@ -273,6 +321,14 @@ int Quit(lua_State* L) {
 
 // ---- host -----------------------------------------------------------------
 
+void SelectEntry(Context& context, MenuEntry* entry) {
+  if (context.selectEntry) {
+    context.selectEntry(entry);
+  } else {
+    context.simulator.SelectMenuEntry(entry);
+  }
+}
+
 int Reset(lua_State* L) {
   Context& context = ContextOf(L);
   return Guarded(L, [&] {
@@ -294,7 +350,7 @@ int Menu(lua_State* L) {
   MenuEntry* entry = CheckMenuEntry(L, 1);
   Context& context = ContextOf(L);
   return Guarded(L, [&] {
-    context.simulator.SelectMenuEntry(entry);
+    SelectEntry(context, entry);
     return Finish(L, 0);
   });
 }
@@ -313,6 +369,7 @@ int Expect(lua_State* L) {
 }
 
 // ---- windows ----------------------------------------------------------------
+
 
 void PushWindow(lua_State* L, MenuEntry* entry) {
   auto** slot = static_cast<MenuEntry**>(lua_newuserdatauv(L, sizeof(MenuEntry*), 0));
@@ -340,7 +397,7 @@ int OpenWindow(lua_State* L) {
   MenuEntry* entry = CheckMenuEntry(L, 1);
   Context& context = ContextOf(L);
   return Guarded(L, [&] {
-    if (FindSlotWindow(*entry) == nullptr) context.simulator.SelectMenuEntry(entry);
+    if (FindSlotWindow(*entry) == nullptr) SelectEntry(context, entry);
     if (FindSlotWindow(*entry) == nullptr) {
       throw UsageError(std::string("menu entry '") + entry->menuText + "' opened no window");
     }
@@ -450,6 +507,60 @@ int WindowClose(lua_State* L) {
   });
 }
 
+int WindowRect(lua_State* L) {
+  QWidget* window = CheckOpenWindow(L);
+  const ScreenRect rect = OuterRect(window);
+  lua_createtable(L, 0, 6);
+  const std::pair<const char*, int> fields[] = {{"left", rect.left},
+                                                {"top", rect.top},
+                                                {"right", rect.right},
+                                                {"bottom", rect.bottom},
+                                                {"width", rect.right - rect.left},
+                                                {"height", rect.bottom - rect.top}};
+  for (const auto& [name, value] : fields) {
+    lua_pushinteger(L, value);
+    lua_setfield(L, -2, name);
+  }
+  return 1;
+}
+
+int CheckCoordinate(lua_State* L, int index) {
+  const lua_Integer value = luaL_checkinteger(L, index);
+  luaL_argcheck(L, value >= -32768 && value <= 32767, index, "screen coordinate out of range");
+  return static_cast<int>(value);
+}
+
+int WindowMove(lua_State* L) {
+  QWidget* window = CheckOpenWindow(L);
+  const int left = CheckCoordinate(L, 2);
+  const int top = CheckCoordinate(L, 3);
+  return Guarded(L, [&] {
+    MoveWindow(window, left, top);
+    return Finish(L, 0);
+  });
+}
+
+int WindowActivate(lua_State* L) {
+  QWidget* window = CheckOpenWindow(L);
+  return Guarded(L, [&] {
+    ActivateWindow(window);
+    return Finish(L, 0);
+  });
+}
+
+// The menu entry of the plug-in window that the host was last told is
+// active (AgsiHandleFocus), or nil.
+int Focus(lua_State* L) {
+  Simulator& simulator = ContextOf(L).simulator;
+  const MenuEntry* entry = EntryOfWindow(simulator.MenuEntries(), simulator.Focus());
+  if (entry == nullptr) {
+    lua_pushnil(L);
+  } else {
+    lua_pushstring(L, PlainMenuText(*entry).c_str());
+  }
+  return 1;
+}
+
 int WindowIsOpen(lua_State* L) {
   lua_pushboolean(L, FindSlotWindow(*CheckWindowEntry(L)) != nullptr);
   return 1;
@@ -477,11 +588,61 @@ constexpr luaL_Reg kVtrFunctions[] = {{"get", VtrGet}, {"set", VtrSet}, {nullptr
 constexpr luaL_Reg kGlobalFunctions[] = {
     {"wait", Wait},     {"clock", Clock},     {"sleep", Sleep},       {"reset", Reset},   {"command", Command},
     {"menu", Menu},     {"update", Update},   {"window", WindowOf},   {"open", OpenWindow}, {"expect", Expect},
-    {"quit", Quit},     {nullptr, nullptr}};
+    {"quit", Quit},     {"wait_us", WaitTime<1'000'000>}, {"wait_ms", WaitTime<1'000>}, {"focus", Focus},
+    {nullptr, nullptr}};
 constexpr luaL_Reg kWindowMethods[] = {
     {"caption", MethodCaption}, {"text", WindowText},   {"rows", WindowRows},     {"checked", WindowChecked},
     {"visible", WindowVisible}, {"selected", WindowSelected}, {"click", WindowClick}, {"select", WindowSelect},
-    {"key", WindowKey},         {"close", WindowClose}, {"isopen", WindowIsOpen}, {nullptr, nullptr}};
+    {"key", WindowKey},         {"close", WindowClose}, {"isopen", WindowIsOpen}, {"rect", WindowRect},
+    {"move", WindowMove},       {"activate", WindowActivate}, {nullptr, nullptr}};
+
+// Script functions written in Lua over the host's own: waiting on a
+// condition over simulated cycles (the clock jumps from timer to timer, as
+// nothing else changes while the program waits) and over real time (for the
+// windows' own timers). Errors name the caller's line.
+constexpr const char kPrelude[] = R"lua(
+local next_deadline, realtime_ms = ...
+
+local function check(condition, amount, what)
+  if type(condition) ~= "function" then error(what .. ": the condition must be a function", 3) end
+  if math.type(amount) ~= "integer" or amount < 0 then error(what .. ": the limit must be a whole number >= 0", 3) end
+end
+
+function wait_until(condition, cycles)
+  check(condition, cycles, "wait_until")
+  local start = clock()
+  local limit = start + cycles
+  while true do
+    update()
+    if condition() then return clock() - start end
+    local now = clock()
+    if now >= limit then error(string.format("condition not met within %d cycles", cycles), 2) end
+    local due = next_deadline()
+    local target = limit
+    if due ~= nil and due > now and due < limit then target = due end
+    wait(target - now)
+  end
+end
+
+function sleep_until(condition, ms)
+  check(condition, ms, "sleep_until")
+  local start = realtime_ms()
+  while true do
+    if condition() then return realtime_ms() - start end
+    if realtime_ms() - start >= ms then error(string.format("condition not met within %d ms", ms), 2) end
+    sleep(10)
+  end
+end
+)lua";
+
+constexpr const char kPreludeName[] = "=agsi-host";
+
+void RunPrelude(lua_State* L) {
+  if (luaL_loadbuffer(L, kPrelude, sizeof kPrelude - 1, kPreludeName) != LUA_OK) lua_error(L);
+  lua_pushcfunction(L, NextDeadline);
+  lua_pushcfunction(L, RealTimeMs);
+  lua_call(L, 2, 0);
+}
 
 void RegisterApi(lua_State* L, const Context& context) {
   AddTable(L, "mem", kMemFunctions);
@@ -492,6 +653,9 @@ void RegisterApi(lua_State* L, const Context& context) {
   lua_pop(L, 1);
   lua_pushinteger(L, static_cast<lua_Integer>(kBusAccessCycles));
   lua_setglobal(L, "CYCLES_PER_ACCESS");
+  lua_pushinteger(L, static_cast<lua_Integer>(context.clockHz));
+  lua_setglobal(L, "CLOCK_HZ");
+  RunPrelude(L);
 
   luaL_newmetatable(L, kWindowType);
   lua_newtable(L);
@@ -534,13 +698,13 @@ ScriptRunner::ScriptRunner(Simulator& simulator, std::string path, std::vector<s
   context_->state = L;
   SetContext(L, context_.get());
   luaL_openlibs(L);
-  RegisterApi(L, *context_);
 }
 
 ScriptRunner::~ScriptRunner() { lua_close(context_->state); }
 
 bool ScriptRunner::Load() {
   lua_State* L = context_->state;
+  RegisterApi(L, *context_);
   if (luaL_loadfilex(L, context_->path.c_str(), "t") != LUA_OK) {
     context_->error = ErrorText(L);
     lua_pop(L, 1);
@@ -554,6 +718,12 @@ bool ScriptRunner::Load() {
   context_->script = script;
   return true;
 }
+
+void ScriptRunner::SetMenuSelector(std::function<void(MenuEntry*)> select) {
+  context_->selectEntry = std::move(select);
+}
+
+void ScriptRunner::SetClockFrequency(uint64_t hz) { context_->clockHz = hz; }
 
 void ScriptRunner::SetCycleLimit(std::optional<uint64_t> cycles) {
   context_->cycleLimit = cycles.value_or(std::numeric_limits<uint64_t>::max());
@@ -609,5 +779,20 @@ const std::string& ScriptRunner::Error() const { return context_->error; }
 std::chrono::milliseconds ScriptRunner::SleepDuration() const { return context_->sleep; }
 uint64_t ScriptRunner::Accesses() const { return context_->accesses; }
 const std::string& ScriptRunner::Path() const { return context_->path; }
+
+std::string ScriptRunner::Location() const {
+  lua_State* script = context_->script;
+  if (script == nullptr || context_->over || lua_status(script) != LUA_YIELD) return {};
+  lua_Debug frame;
+  for (int level = 0; lua_getstack(script, level, &frame) != 0; ++level) {
+    lua_getinfo(script, "Sl", &frame);
+    if (frame.currentline <= 0 || std::strcmp(frame.source, kPreludeName) == 0) continue;
+    // The file's name, as the main window shows it.
+    std::string file = frame.source[0] == '@' ? frame.source + 1 : frame.short_src;
+    if (const std::size_t slash = file.rfind('/'); slash != std::string::npos) file.erase(0, slash + 1);
+    return file + ":" + std::to_string(frame.currentline);
+  }
+  return {};
+}
 
 }  // namespace agsi::host::program

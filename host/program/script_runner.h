@@ -8,11 +8,14 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
 #include <cstdint>
 #include <memory>
 #include <optional>
 #include <string>
 #include <vector>
+
+struct MenuEntry;
 
 namespace agsi::host {
 class Simulator;
@@ -47,6 +50,12 @@ class ScriptRunner {
   // missing or has a syntax error.
   bool Load();
   void SetCycleLimit(std::optional<uint64_t> cycles);
+  // How the script's menu() and open() pick a menu entry: by default
+  // straight through the simulator; with a main window through its menu.
+  void SetMenuSelector(std::function<void(MenuEntry*)> select);
+  // The chip's clock frequency, for wait_us, wait_ms and CLOCK_HZ; set
+  // before Load.
+  void SetClockFrequency(uint64_t hz);
 
   // Runs the script for about one slice of real time.
   Outcome Run(std::chrono::nanoseconds slice);
@@ -58,6 +67,9 @@ class ScriptRunner {
   // Bus and chip-register accesses the script has made.
   uint64_t Accesses() const;
   const std::string& Path() const;
+  // Where the script stands: "FILE:LINE" of the innermost line of the
+  // script's own code that is running, or "" before the start and at the end.
+  std::string Location() const;
 
   struct Context;
 

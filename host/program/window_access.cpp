@@ -17,13 +17,20 @@
 #include <QTextEdit>
 #include <QTextLayout>
 #include <QWidget>
+#include <QWindow>
 
 #include <charconv>
+#include <chrono>
+#include <thread>
+#include <optional>
 
+#include "qt/control_text_property.h"
 #include "simulator.h"
 
 namespace agsi::host::program {
 namespace {
+
+using agsi::qt::kControlTextProperty;
 
 struct KeyName {
   std::string_view name;
@@ -45,6 +52,16 @@ std::string ToLatin1(const QString& text) {
   return std::string(bytes.constData(), static_cast<std::size_t>(bytes.size()));
 }
 
+// The bytes that the window logic set as the control's text, when the
+// control carries them (the plug-ins' controls keep them in a property, as
+// their drawing shows some bytes as other glyphs).
+std::optional<std::string> ControlBytes(const QWidget* control) {
+  const QVariant bytes = control->property(kControlTextProperty);
+  if (!bytes.isValid() || bytes.typeId() != QMetaType::QByteArray) return std::nullopt;
+  const QByteArray array = bytes.toByteArray();
+  return std::string(array.constData(), static_cast<std::size_t>(array.size()));
+}
+
 QTextDocument* DocumentOf(QWidget* control) {
   if (auto* plain = qobject_cast<QPlainTextEdit*>(control)) return plain->document();
   if (auto* rich = qobject_cast<QTextEdit*>(control)) return rich->document();
@@ -53,21 +70,46 @@ QTextDocument* DocumentOf(QWidget* control) {
 
 // The rows of a document as its layout breaks them; asking the layout for a
 // block's rectangle lays the block out if the widget has not painted yet.
-std::vector<std::string> WrappedRows(QTextDocument* document) {
-  std::vector<std::string> rows;
+// Each row is given as the drawn text and as its length in characters.
+std::vector<QString> DrawnRows(QTextDocument* document) {
+  std::vector<QString> rows;
   for (QTextBlock block = document->begin(); block.isValid(); block = block.next()) {
     document->documentLayout()->blockBoundingRect(block);
     const QTextLayout* layout = block.layout();
     const QString text = block.text();
     if (layout == nullptr || layout->lineCount() == 0) {
-      rows.push_back(ToLatin1(text));
+      rows.push_back(text);
       continue;
     }
     for (int i = 0; i < layout->lineCount(); ++i) {
       const QTextLine line = layout->lineAt(i);
-      rows.push_back(ToLatin1(text.mid(line.textStart(), line.textLength())));
+      rows.push_back(text.mid(line.textStart(), line.textLength()));
     }
   }
+  return rows;
+}
+
+// The control's bytes cut into the rows that it draws: each drawn character
+// is one byte, and where the field has more bytes than it draws, the blank
+// at a wrap point went into the wrap.
+std::vector<std::string> RowsOfBytes(const std::string& bytes, const std::vector<QString>& drawn) {
+  std::size_t drawnLeft = 0;
+  for (const QString& row : drawn) drawnLeft += static_cast<std::size_t>(row.size());
+  std::vector<std::string> rows;
+  std::size_t next = 0;
+  for (std::size_t i = 0; i < drawn.size(); ++i) {
+    const std::size_t length = static_cast<std::size_t>(drawn[i].size());
+    if (i > 0 && next < bytes.size() && bytes[next] == ' ' && bytes.size() - next > drawnLeft) ++next;
+    rows.push_back(bytes.substr(std::min(next, bytes.size()), length));
+    next += length;
+    drawnLeft -= length;
+  }
+  return rows;
+}
+
+std::vector<std::string> WrappedRows(QTextDocument* document) {
+  std::vector<std::string> rows;
+  for (const QString& row : DrawnRows(document)) rows.push_back(ToLatin1(row));
   return rows;
 }
 
@@ -108,7 +150,9 @@ int ControlNumber(const QWidget* widget) {
 
 QWidget* FindControl(QWidget* window, int control) {
   for (QWidget* widget : window->findChildren<QWidget*>(QString::number(control))) {
-    if (ControlNumber(widget) == control) return widget;
+    // A window that this one owns is among its children: its controls are
+    // not this window's.
+    if (ControlNumber(widget) == control && widget->window() == window) return widget;
   }
   throw agsi::host::UsageError("window \"" + WindowCaption(window) + "\" has no control " + std::to_string(control));
 }
@@ -116,7 +160,7 @@ QWidget* FindControl(QWidget* window, int control) {
 std::vector<QWidget*> NumberedControls(QWidget* window) {
   std::vector<QWidget*> controls;
   for (QWidget* widget : window->findChildren<QWidget*>()) {
-    if (ControlNumber(widget) != 0) controls.push_back(widget);
+    if (ControlNumber(widget) != 0 && widget->window() == window) controls.push_back(widget);
   }
   return controls;
 }
@@ -132,6 +176,9 @@ bool IsTextDisplay(const QWidget* control) {
 }
 
 std::string ControlText(QWidget* control) {
+  // A list's text is its selected item, which the window logic selects.
+  if (auto* list = qobject_cast<QComboBox*>(control)) return ToLatin1(list->currentText());
+  if (std::optional<std::string> bytes = ControlBytes(control)) return *bytes;
   if (auto* line = qobject_cast<QLineEdit*>(control)) return ToLatin1(line->text());
   if (QTextDocument* document = DocumentOf(control)) return ToLatin1(document->toPlainText());
   if (auto* label = qobject_cast<QLabel*>(control)) return ToLatin1(label->text());
@@ -142,7 +189,10 @@ std::string ControlText(QWidget* control) {
 }
 
 std::vector<std::string> ControlRows(QWidget* control) {
-  if (QTextDocument* document = DocumentOf(control)) return WrappedRows(document);
+  if (QTextDocument* document = DocumentOf(control)) {
+    if (std::optional<std::string> bytes = ControlBytes(control)) return RowsOfBytes(*bytes, DrawnRows(document));
+    return WrappedRows(document);
+  }
   std::vector<std::string> rows;
   const std::string text = ControlText(control);
   std::size_t start = 0;
@@ -219,6 +269,83 @@ void PressKey(QWidget* window, std::string_view keyName) {
 }
 
 void CloseWindow(QWidget* window) { window->close(); }
+
+ScreenRect OuterRect(const QWidget* window) {
+  const QRect outer = window->frameGeometry();
+  return {outer.x(), outer.y(), outer.x() + outer.width(), outer.y() + outer.height()};
+}
+
+namespace {
+
+// Lets the event loop run until the condition holds or a second has passed.
+template <typename Condition>
+bool WaitFor(Condition condition) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(1);
+  while (!condition()) {
+    if (std::chrono::steady_clock::now() >= deadline) return false;
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  return true;
+}
+
+}  // namespace
+
+void MoveWindow(QWidget* window, int left, int top) {
+  const QPoint wanted(left, top);
+  // The point is the frame's corner, as where a user drags the caption to.
+  if (QWindow* native = window->windowHandle()) {
+    native->setFramePosition(wanted);
+  } else {
+    window->move(wanted);
+  }
+  // Qt reports the asked-for place at once; the window manager places the
+  // frame a little later. The place counts once it has held for a while.
+  int steady = 0;
+  const bool placed = WaitFor([&] {
+    steady = window->frameGeometry().topLeft() == wanted ? steady + 1 : 0;
+    if (steady == 0) {
+      std::this_thread::sleep_for(std::chrono::milliseconds(5));
+    } else {
+      std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    return steady >= 4;
+  });
+  if (!placed) {
+    const QPoint at = window->frameGeometry().topLeft();
+    throw agsi::host::UsageError("window \"" + WindowCaption(window) + "\" did not move to (" + std::to_string(left) +
+                                 ", " + std::to_string(top) + "); it stands at (" + std::to_string(at.x()) + ", " +
+                                 std::to_string(at.y()) + ")");
+  }
+}
+
+bool WaitUntilActive(QWidget* window) {
+  return WaitFor([&] { return QApplication::activeWindow() == window; });
+}
+
+void ActivateWindow(QWidget* window) {
+  window->raise();
+  window->activateWindow();
+  if (!WaitUntilActive(window)) {
+    throw agsi::host::UsageError("window \"" + WindowCaption(window) + "\" did not become active");
+  }
+}
+
+std::string PlainMenuText(const MenuEntry& entry) {
+  std::string plain;
+  for (const char* c = entry.menuText; c != nullptr && *c != '\0'; ++c) {
+    if (*c != '&') plain += *c;
+  }
+  return plain;
+}
+
+MenuEntry* EntryOfWindow(const std::vector<MenuEntry*>& entries, uintptr_t handle) {
+  if (handle == 0) return nullptr;
+  for (MenuEntry* entry : entries) {
+    if (entry->slot != nullptr && entry->slot->window == handle) return entry;
+  }
+  return nullptr;
+}
 
 std::string Latin1ToTerminal(std::string_view bytes) {
   std::string shown;

@@ -5,6 +5,7 @@
 // widgets, so the plug-in sees exactly what a user's action produces.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -56,6 +57,30 @@ int SelectedIndex(QWidget* control);
 void PressKey(QWidget* window, std::string_view keyName);
 // A close request, as the window's close box sends it.
 void CloseWindow(QWidget* window);
+
+// The window's outer rectangle (frame included) in screen coordinates;
+// right and bottom lie just outside, as in the plug-ins' slots.
+struct ScreenRect {
+  int left;
+  int top;
+  int right;
+  int bottom;
+};
+ScreenRect OuterRect(const QWidget* window);
+// Moves the window's outer top-left corner to (left, top), as a user drags
+// it by its caption, and waits until the window system has placed it there
+// (UsageError when it has not within a second).
+void MoveWindow(QWidget* window, int left, int top);
+// Lets the event loop run until the window is the active window, for at
+// most a second; whether it became active.
+bool WaitUntilActive(QWidget* window);
+// Activates the window as a click on its caption does, and waits until the
+// window system has made it the active window (UsageError otherwise).
+void ActivateWindow(QWidget* window);
+// The menu entry whose open window has this native handle, or null.
+MenuEntry* EntryOfWindow(const std::vector<MenuEntry*>& entries, uintptr_t handle);
+// A menu entry's text without its "&" mnemonic mark.
+std::string PlainMenuText(const MenuEntry& entry);
 
 // Latin-1 bytes shown on a UTF-8 terminal: printable characters as they
 // are, every other byte as a middle dot.

@@ -76,11 +76,15 @@ class KeylampTest : public ::testing::Test {
 // Records the host's trace lines of the chosen kinds.
 class TraceRecorder {
  public:
-  explicit TraceRecorder(Simulator& sim) {
+  explicit TraceRecorder(Simulator& sim) : sim_(sim) {
     sim.SetTraceSink([this](agsi::host::TraceKind kind, std::string_view text) {
       lines_.push_back({kind, std::string(text)});
     });
   }
+  // The simulator outlives the recorder: it must not trace into it after.
+  ~TraceRecorder() { sim_.SetTraceSink(nullptr); }
+  TraceRecorder(const TraceRecorder&) = delete;
+  TraceRecorder& operator=(const TraceRecorder&) = delete;
   std::size_t Count(agsi::host::TraceKind kind, std::string_view prefix) const {
     std::size_t n = 0;
     for (const auto& line : lines_) {
@@ -96,6 +100,7 @@ class TraceRecorder {
   }
 
  private:
+  Simulator& sim_;
   struct Line {
     agsi::host::TraceKind kind;
     std::string text;

@@ -75,6 +75,24 @@ TEST_F(Core, ATimerReArmedInItsCallbackRunsAgainLater) {
   EXPECT_EQ(simulator.NextDeadline(), 15u);
 }
 
+// The chip's reset in the main window sets the clock back to 0; a timer
+// armed before it keeps the cycles it still had to run.
+TEST_F(Core, ARestartedClockKeepsTheCyclesLeftOfArmedTimers) {
+  timerA = AgsiCreateTimer(OnTimerA);
+  timerB = AgsiCreateTimer(OnTimerB);
+  simulator.Advance(1000);
+  AgsiSetTimer(timerA, 740);   // expires at 1740: 740 cycles to go
+  simulator.Advance(100);      // 640 to go
+  simulator.RestartClock();
+  EXPECT_EQ(simulator.Clock(), 0u);
+  EXPECT_EQ(simulator.NextDeadline(), 640u);
+  AgsiSetTimer(timerB, 10);    // armed after the restart: counts from 0
+  simulator.Advance(639);
+  EXPECT_EQ(events, (std::vector<std::string>{"B@10"}));
+  simulator.Advance(1);
+  EXPECT_EQ(events, (std::vector<std::string>{"B@10", "A@640"}));
+}
+
 TEST_F(Core, TimerServicesRefuseBadHandles) {
   EXPECT_EQ(AgsiCreateTimer(nullptr), 0u);
   EXPECT_EQ(AgsiSetTimer(0, 10), 0u);

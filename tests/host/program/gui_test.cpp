@@ -11,6 +11,7 @@
 #include <QScreen>
 #include <QTableWidget>
 #include <QTest>
+#include <QToolBar>
 #include <QWindow>
 
 #include <memory>
@@ -29,8 +30,13 @@ namespace {
 
 class MainWindowTest : public ::testing::Test {
  protected:
+  virtual testing::XvfbServer::WindowManager Manager() const { return testing::XvfbServer::WindowManager::kNone; }
+
   void SetUp() override {
-    server_ = std::make_unique<testing::XvfbServer>();
+    server_ = std::make_unique<testing::XvfbServer>(Manager());
+    if (Manager() != testing::XvfbServer::WindowManager::kNone) {
+      ASSERT_TRUE(server_->Running()) << server_->Error();
+    }
     if (!server_->Running()) GTEST_SKIP() << server_->Error();
     qputenv("QT_QPA_PLATFORM", "xcb");
     static int argc = 1;
@@ -175,7 +181,10 @@ TEST_F(MainWindowTest, OpensAPanelFromThePeripheralsMenuAndEditsARegister) {
   // The clock in the status bar shows the run's cycles.
   auto* clock = main.findChild<QLabel*>(QStringLiteral("clock"));
   ASSERT_NE(clock, nullptr);
-  EXPECT_EQ(clock->text(), QStringLiteral("cycle %1").arg(session_->simulator().Clock()));
+  // With the simulated time at the default 20 MHz: 20 cycles a microsecond.
+  EXPECT_TRUE(clock->text().startsWith(QStringLiteral("cycle %1 (").arg(session_->simulator().Clock())))
+      << clock->text().toStdString();
+  EXPECT_TRUE(clock->text().endsWith(QStringLiteral(" at 20 MHz)"))) << clock->text().toStdString();
 }
 
 TEST_F(MainWindowTest, RunPauseStepAndResetDriveTheScript) {
@@ -194,6 +203,7 @@ TEST_F(MainWindowTest, RunPauseStepAndResetDriveTheScript) {
   ASSERT_TRUE(reset && step && run);
   reset->trigger();
   EXPECT_EQ(driver.CurrentState(), ScriptDriver::State::kPaused);
+  EXPECT_EQ(session_->simulator().Clock(), 0u) << "the chip's reset starts the cycle count again";
   EXPECT_EQ(ValueCell("LCD_STATUS")->text(), QStringLiteral("0x0000"));
   const uint64_t before = session_->simulator().Clock();
   step->trigger();  // the LCD window is open already: the first host call is the chip select write
@@ -251,6 +261,21 @@ TEST_F(MainWindowTest, AValueThatIsNoNumberLeavesTheRegisterAsItWas) {
   EXPECT_EQ(session_->simulator().ReadVtrAsUser(*session_->simulator().FindVtr("KEY2")), 0u);
 }
 
+TEST_F(MainWindowTest, AValueWiderThanTheRegisterIsRefusedWithItsWidth) {
+  MainWindow& main = StartSession();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session_->driver().IsOver(); }));
+  main.activateWindow();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return QApplication::activeWindow() == &main; }));
+  TypeIntoRegister("LED3", "0x1FF");
+  auto* notice = main.findChild<QLabel*>(QStringLiteral("notice"));
+  ASSERT_NE(notice, nullptr);
+  EXPECT_TRUE(QTest::qWaitFor(
+      [&] { return notice->text() == QStringLiteral("0x1FF does not fit LED3, which is 8 bits wide (0x00-0xFF)"); }))
+      << notice->text().toStdString();
+  EXPECT_EQ(session_->simulator().ReadVtrAsUser(*session_->simulator().FindVtr("LED3")), 0u);
+  EXPECT_EQ(ValueCell("LED3")->text(), QStringLiteral("0x00"));
+}
+
 TEST_F(MainWindowTest, OpenWindowsAtTheStartAreOwnedAndClosedWithTheHost) {
   MainWindow& main = StartSession({"--open-windows"});
   MenuEntry* panelEntry = session_->simulator().FindMenuEntry("Key/LEDs");
@@ -263,6 +288,126 @@ TEST_F(MainWindowTest, OpenWindowsAtTheStartAreOwnedAndClosedWithTheHost) {
   main.close();
   EXPECT_EQ(panelEntry->slot->window, 0u);
   EXPECT_EQ(lcdEntry->slot->window, 0u);
+}
+
+// The same under a real window manager, which frames the windows and places
+// them itself.
+class MainWindowUnderWindowManager : public MainWindowTest {
+ protected:
+  testing::XvfbServer::WindowManager Manager() const override { return testing::XvfbServer::WindowManager::kOpenbox; }
+};
+
+TEST_F(MainWindowUnderWindowManager, AWindowFirstOpensAtTheTopLeftOfTheClientAreaBelowMenuAndToolBars) {
+  MainWindow& main = StartSession({}, testing::WriteScript("idle.lua", "wait(1)\n"));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return session_->driver().IsOver(); }));
+  for (const char* name : {"LCD-Module", "Key/LEDs"}) {
+    // Each library's first opening, from the main window's menu.
+    MenuEntry* entry = session_->simulator().FindMenuEntry(name);
+    ASSERT_NE(entry, nullptr);
+    ASSERT_EQ(entry->slot->rect.left, -1) << "no position saved yet";
+    main.SelectPeripheral(entry);
+    QWidget* window = FindSlotWindow(*entry);
+    ASSERT_NE(window, nullptr) << name;
+    EXPECT_EQ(window->parentWidget(), &main);
+    const QPoint client = main.centralWidget()->mapToGlobal(QPoint(0, 0));
+    EXPECT_TRUE(QTest::qWaitFor([&] { return window->frameGeometry().topLeft() == client; }))
+        << name << " at (" << window->frameGeometry().x() << "," << window->frameGeometry().y()
+        << "), client area at (" << client.x() << "," << client.y() << ")";
+    QToolBar* tools = main.findChild<QToolBar*>();
+    ASSERT_NE(tools, nullptr);
+    EXPECT_GE(window->frameGeometry().top(), tools->mapToGlobal(QPoint(0, tools->height())).y())
+        << "the window leaves the menu bar and the tool bar free";
+    // The menu is still there to click.
+    QMenuBar* bar = main.menuBar();
+    const QPoint peripherals = bar->mapToGlobal(bar->actionGeometry(main.PeripheralsMenu()->menuAction()).center());
+    EXPECT_EQ(QApplication::widgetAt(peripherals), bar);
+    main.SelectPeripheral(entry);  // closed again
+    EXPECT_EQ(FindSlotWindow(*entry), nullptr);
+  }
+}
+
+TEST_F(MainWindowUnderWindowManager, EveryRegisterIsVisibleWithoutScrollingAtTheDefaultSize) {
+  MainWindow& main = StartSession();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return main.isVisible(); }));
+  for (QTableWidget* table : {main.RegisterTable(), main.ChipRegisterTable()}) {
+    ASSERT_GT(table->rowCount(), 0);
+    for (int row = 0; row < table->rowCount(); ++row) {
+      const QRect cell = table->visualItemRect(table->item(row, 1));
+      EXPECT_TRUE(table->viewport()->rect().contains(cell))
+          << table->item(row, 0)->text().toStdString() << " is out of sight: cell at (" << cell.x() << "," << cell.y()
+          << ") " << cell.width() << "x" << cell.height() << ", viewport " << table->viewport()->width() << "x"
+          << table->viewport()->height();
+    }
+  }
+  QStringList chipRegisters;
+  for (int row = 0; row < main.ChipRegisterTable()->rowCount(); ++row) {
+    chipRegisters << main.ChipRegisterTable()->item(row, 0)->text().section(QLatin1Char(' '), 0, 0);
+  }
+  for (const char* name : {"P2", "DP2", "P8", "DP8", "ADDRSEL3", "BUSCON3"}) {
+    EXPECT_TRUE(chipRegisters.contains(QLatin1String(name))) << name;
+  }
+  EXPECT_EQ(main.RegisterTable()->rowCount(), 14);
+}
+
+TEST_F(MainWindowUnderWindowManager, ALongMessageShowsWholeAndStepShowsTheScriptLine) {
+  const std::string script = testing::WriteScript("steps.lua", "wait(1)\nwait(2)\n"
+      "error('a long message that does not fit the width of the status bar of the main window at its default size')\n");
+  MainWindow& main = StartSession({}, script);
+  ScriptDriver& driver = session_->driver();
+  ASSERT_TRUE(QTest::qWaitFor([&] { return driver.IsOver(); }));
+  auto* state = main.findChild<QLabel*>(QStringLiteral("state"));
+  ASSERT_NE(state, nullptr);
+  EXPECT_TRUE(state->text().endsWith(QStringLiteral("at its default size")));
+  ASSERT_TRUE(QTest::qWaitFor([&] { return state->isVisible(); }));
+  // The label wraps: all of its text lies inside the window.
+  EXPECT_LE(state->sizeHint().width(), main.width());
+  QApplication::processEvents();
+  EXPECT_GE(state->height(), state->heightForWidth(state->width()));
+
+  // A step stops in the script's next host call: the line of that call.
+  driver.Reset();
+  driver.Step();
+  EXPECT_EQ(state->text(), QStringLiteral("stepped at steps.lua:1"));
+  driver.Step();
+  EXPECT_EQ(state->text(), QStringLiteral("stepped at steps.lua:2"));
+}
+
+class UnderWindowManager : public ::testing::TestWithParam<const char*> {};
+
+// The built program on an X server with openbox: the window's outer corner
+// stays where it was closed over several reopenings and after a move.
+TEST_P(UnderWindowManager, AWindowReopensExactlyWhereItWasClosed) {
+  testing::XvfbServer server(testing::XvfbServer::WindowManager::kOpenbox);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  const testing::ProgramRun run =
+      testing::RunAgsiHostOnDisplay({"--gui", std::string(TEST_SCRIPTS) + "/placement.lua", GetParam()});
+  EXPECT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_NE(run.out.find(std::string(GetParam()) + " first at"), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(BothWindows, UnderWindowManager, ::testing::Values("LCD-Module", "Key/LEDs"),
+                         [](const ::testing::TestParamInfo<const char*>& param) {
+                           return std::string(param.param[0] == 'L' ? "LcdWindow" : "PanelWindow");
+                         });
+
+TEST(UnderWindowManager, FocusFollowsTheActiveWindowAndTheTraceShowsIt) {
+  testing::XvfbServer server(testing::XvfbServer::WindowManager::kOpenbox);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  const testing::ProgramRun run =
+      testing::RunAgsiHostOnDisplay({"--gui", "--trace-services", std::string(TEST_SCRIPTS) + "/focus.lua"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("service AgsiHandleFocus(null)"), std::string::npos);
+  EXPECT_NE(run.err.find("window of \"LCD-&Module\""), std::string::npos);
+  EXPECT_NE(run.err.find("window of \"&Key/LEDs\""), std::string::npos);
+}
+
+TEST(UnderWindowManager, TheLcdTextIsTheBytesTheWindowSet) {
+  testing::XvfbServer server(testing::XvfbServer::WindowManager::kOpenbox);
+  ASSERT_TRUE(server.Running()) << server.Error();
+  const testing::ProgramRun run = testing::RunAgsiHostOnDisplay(
+      {"--gui", testing::WriteScript("bytes.lua", "dofile(arg[1])\nquit()\n"), std::string(TEST_SCRIPTS) + "/lcd_bytes.lua"});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("blink mark after"), std::string::npos) << run.out;
 }
 
 // The program itself on the X server: the main window and both plug-in

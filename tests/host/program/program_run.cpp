@@ -64,7 +64,7 @@ std::string MakeFolder(const std::string& name) {
   return path.string();
 }
 
-static ProgramRun Run(const std::vector<std::string>& arguments, bool withDisplay) {
+static ProgramRun Run(const std::vector<std::string>& arguments, bool withDisplay, int signal = 0) {
   const std::filesystem::path folder = TestFolder();
   const std::string outPath = (folder / "stdout.txt").string();
   const std::string errPath = (folder / "stderr.txt").string();
@@ -106,7 +106,12 @@ static ProgramRun Run(const std::vector<std::string>& arguments, bool withDispla
   constexpr auto kGiveUp = std::chrono::seconds(120);
   const auto deadline = std::chrono::steady_clock::now() + kGiveUp;
   int status = 0;
+  bool signalled = false;
   while (waitpid(child, &status, WNOHANG) == 0) {
+    if (signal != 0 && !signalled && ReadFile(outPath).find("running\n") != std::string::npos) {
+      kill(child, signal);
+      signalled = true;
+    }
     if (std::chrono::steady_clock::now() > deadline) {
       kill(child, SIGKILL);
       waitpid(child, &status, 0);
@@ -122,6 +127,10 @@ static ProgramRun Run(const std::vector<std::string>& arguments, bool withDispla
 }
 
 ProgramRun RunAgsiHost(const std::vector<std::string>& arguments) { return Run(arguments, false); }
+
+ProgramRun RunAgsiHostAndSignal(const std::vector<std::string>& arguments, int signal) {
+  return Run(arguments, false, signal);
+}
 
 ProgramRun RunAgsiHostOnDisplay(const std::vector<std::string>& arguments) { return Run(arguments, true); }
 

@@ -14,6 +14,9 @@ struct ProgramRun {
 
 // Runs agsi-host with the arguments, without a display (headless).
 ProgramRun RunAgsiHost(const std::vector<std::string>& arguments);
+// Runs agsi-host headless and sends it the signal once it has printed a
+// line "running" on stdout.
+ProgramRun RunAgsiHostAndSignal(const std::vector<std::string>& arguments, int signal);
 // The same on the display that this process's DISPLAY names.
 ProgramRun RunAgsiHostOnDisplay(const std::vector<std::string>& arguments);
 

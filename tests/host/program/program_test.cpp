@@ -5,6 +5,7 @@
 #include <QImage>
 
 #include <algorithm>
+#include <csignal>
 #include <filesystem>
 
 #include "program_run.h"
@@ -101,7 +102,22 @@ INSTANTIATE_TEST_SUITE_P(
         BadInput{"FailedExpectation", "\nexpect(1 == 2, 'one is two')\n", {}, 1,
                  "SCRIPT:2: expectation failed: one is two"},
         BadInput{"UnknownMenuEntry", "menu('Oscilloscope')\n", {}, 1, "SCRIPT:1: no menu entry 'Oscilloscope'"},
-        BadInput{"MissingScript", nullptr, {}, 1, "cannot open /nonexistent/missing.lua"},
+        BadInput{"MissingScript", nullptr, {}, 2, "no script file /nonexistent/missing.lua"},
+        BadInput{"GuiAndHeadless", "", {"--gui", "--headless"}, 2, "--gui and --headless exclude each other"},
+        BadInput{"ScreenshotFolderThatCannotBeMade", "", {"--screenshot", "/proc/agsi-host-shots"}, 2,
+                 "cannot create the screenshot folder /proc/agsi-host-shots"},
+        BadInput{"ClockThatIsNoFrequency", "", {"--clock", "fast"}, 2, "option --clock needs a frequency"},
+        BadInput{"TimeoutThatIsNoNumber", "", {"--timeout", "soon"}, 2, "option --timeout needs a number of seconds"},
+        BadInput{"SamePluginTwice", "", {"--plugin", GLYPHPANE_PATH, "--plugin", GLYPHPANE_PATH}, 3,
+                 "libglyphpane.so: already loaded as "},
+        BadInput{"ValueWiderThanTheRegister", "vtr.set('LED3', 0x1FF)\n", {}, 1,
+                 "SCRIPT:1: 0x1FF does not fit LED3, which is 8 bits wide (0x00-0xFF)"},
+        BadInput{"NegativeRegisterValue", "\nvtr.set('LCD_STATUS', -1)\n", {}, 1,
+                 "SCRIPT:2: -1 does not fit LCD_STATUS, which is 16 bits wide (0x0000-0xFFFF)"},
+        BadInput{"ConditionNotMetInTime", "\n\nwait_until(function() return false end, 100)\n", {}, 1,
+                 "SCRIPT:3: condition not met within 100 cycles"},
+        BadInput{"ConditionNotMetInRealTime", "sleep_until(function() return false end, 50)\n", {}, 1,
+                 "SCRIPT:1: condition not met within 50 ms"},
         BadInput{"PluginPathThatDoesNotExist", "", {"--plugin", "/nonexistent/libnothing.so"}, 3,
                  "/nonexistent/libnothing.so: cannot load"},
         BadInput{"LibraryWithoutAgsiEntry", "", {"--plugin", NO_ENTRY_LIBRARY}, 3,
@@ -177,7 +193,11 @@ TEST(Trace, PrintsOneLinePerBusRegisterAndTimerEvent) {
   ASSERT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.err.find("register write BUSCON3 = 0x0600"), std::string::npos) << run.err;
   EXPECT_NE(run.err.find("bus read  0x040002 = 0x80"), std::string::npos) << run.err;
-  EXPECT_NE(run.err.find("           0 timer 3 armed for 393680 cycles"), std::string::npos) << run.err;  // power-on
+  EXPECT_NE(run.err.find("           0       0.000 us timer 3 armed for 393680 cycles"), std::string::npos)
+      << run.err;  // power-on
+  // Each line has the cycle and the simulated time: 2 cycles are 0.1 us at
+  // the default 20 MHz.
+  EXPECT_NE(run.err.find("           2       0.100 us bus read  0x040002"), std::string::npos) << run.err;
   EXPECT_EQ(run.err.find("service"), std::string::npos) << "service calls only with --trace-services";
 }
 
@@ -261,11 +281,120 @@ TEST(Script, QuitEndsTheRunThere) {
   EXPECT_NE(run.out.find("script quit at cycle 10"), std::string::npos) << run.out;
 }
 
+struct ClockCase {
+  const char* name;
+  std::vector<std::string> options;
+  uint64_t cyclesOf37us;
+  const char* reportTime;  // the report's line after 37 us and 1 ms
+};
+
+void PrintTo(const ClockCase& c, std::ostream* os) { *os << c.name; }
+
+class ClockFrequency : public ::testing::TestWithParam<ClockCase> {};
+
+TEST_P(ClockFrequency, TurnsTimeIntoCyclesAndCyclesIntoTime) {
+  const ClockCase& c = GetParam();
+  std::vector<std::string> arguments = c.options;
+  arguments.push_back(WriteScript("time.lua", R"(
+    wait_us(37)
+    expect(clock() == tonumber(arg[1]), "37 us are " .. clock() .. " cycles")
+    wait_ms(1)
+    expect(clock() == tonumber(arg[1]) + CLOCK_HZ // 1000, "1 ms more: " .. clock())
+  )"));
+  arguments.push_back(std::to_string(c.cyclesOf37us));
+  const ProgramRun run = RunAgsiHost(arguments);
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find(c.reportTime), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Clocks, ClockFrequency,
+    ::testing::Values(ClockCase{"Default20MHz", {}, 740, "at cycle 20740 (1.037 ms at 20 MHz; 0 bus accesses)"},
+                      ClockCase{"TenMHz", {"--clock", "10MHz"}, 370, "at cycle 10370 (1.037 ms at 10 MHz;"},
+                      ClockCase{"OddClockRoundsUp", {"--clock", "12.5M"}, 463, "at cycle 12963 (1.03704 ms at 12.5 MHz;"}),
+    [](const ::testing::TestParamInfo<ClockCase>& param) { return std::string(param.param.name); });
+
+TEST(Script, WaitUntilAdvancesTheClockToTheLcdGoingIdle) {
+  const ProgramRun run = RunAgsiHost({WriteScript("busy.lua", R"(
+    sfr.write("ADDRSEL3", 0x0400); sfr.write("BUSCON3", 0x0600)
+    wait(393680)                                  -- power-on
+    mem.write(0x40000, 0x38)                      -- function set: busy from here
+    local written = clock() - CYCLES_PER_ACCESS
+    expect(mem.read(0x40002) & 0x80 ~= 0, "busy after the instruction")
+    local waited = wait_until(function() return mem.read(0x40002) & 0x80 == 0 end, 1000)
+    -- The flag fell 740 cycles after the write; the read that saw it took 2.
+    expect(clock() == written + 740 + CYCLES_PER_ACCESS, "idle at " .. (clock() - written))
+    print("waited " .. waited)
+  )")});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("waited 738\n"), std::string::npos) << run.out;
+}
+
+TEST(Script, SleepUntilWaitsForTheWindowsOwnTimer) {
+  const ProgramRun run = RunAgsiHost({WriteScript("release.lua", R"(
+    local panel = open("Key/LEDs")
+    panel:click(1120)                                   -- key "9", automatic mode
+    local ms = sleep_until(function() return not panel:checked(1120) end, 2000)
+    expect(ms >= 450, "released after " .. ms .. " ms")
+    expect(vtr.get("KEY3") == 0, "released")
+  )")});
+  EXPECT_EQ(run.status, 0) << run.err;
+}
+
+TEST(Script, TheLcdTextIsTheBytesTheWindowSetAndTheReportShowsTheBlinkMarkAsADot) {
+  const ProgramRun run = RunAgsiHost({std::string(TEST_SCRIPTS) + "/lcd_bytes.lua"});
+  ASSERT_EQ(run.status, 0) << run.err;
+  const std::vector<std::string> rows = LcdRows(run.out);
+  ASSERT_EQ(rows.size(), 2u) << run.out;
+  // 0x01 and 0x1F as dots, 0xE4 as its Latin-1 letter; the blink mark as a
+  // dot, never as a question mark.
+  EXPECT_EQ(rows[0].substr(0, 2 * 2 + 1 + 2), std::string(kMiddleDot) + kMiddleDot + "A\xC3\xA4") << rows[0];
+  EXPECT_EQ(run.out.find('?'), std::string::npos) << run.out;
+}
+
+struct StopCase {
+  const char* name;
+  int signal;
+  int status;
+  const char* message;
+};
+
+void PrintTo(const StopCase& c, std::ostream* os) { *os << c.name; }
+
+class StopSignal : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(StopSignal, EndsTheRunWithTheReportAndTheSignalsStatus) {
+  const ProgramRun run = testing::RunAgsiHostAndSignal(
+      {"--open-windows", WriteScript("forever.lua", "print('running')\nio.stdout:flush()\nwhile true do wait(100) end\n")},
+      GetParam().signal);
+  EXPECT_EQ(run.status, GetParam().status) << run.err << run.out;
+  EXPECT_NE(run.out.find(GetParam().message), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[LCD-Modul]"), std::string::npos) << "the report follows: " << run.out;
+  EXPECT_NE(run.out.find("LCD_STATUS = "), std::string::npos) << run.out;
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, StopSignal,
+                         ::testing::Values(StopCase{"CtrlC", SIGINT, 130, "stopped by SIGINT (Ctrl+C) at cycle "},
+                                           StopCase{"Terminate", SIGTERM, 143, "stopped by SIGTERM at cycle "}),
+                         [](const ::testing::TestParamInfo<StopCase>& param) { return std::string(param.param.name); });
+
+TEST(Timeout, StopsAScriptThatNeverAdvancesTheClock) {
+  const ProgramRun run = RunAgsiHost({"--timeout", "0.5", WriteScript("spin.lua", "while true do end\n")});
+  EXPECT_EQ(run.status, 124) << run.err;
+  EXPECT_NE(run.err.find("spin.lua: stopped after the real-time limit of 0.5 s (--timeout) at cycle 0"),
+            std::string::npos)
+      << run.err;
+  EXPECT_EQ(Lines(run.err), 1u) << run.err;
+  EXPECT_NE(run.out.find("stopped after the real-time limit of 0.5 s (--timeout) at cycle 0 (0 ns at 20 MHz"),
+            std::string::npos)
+      << run.out;
+}
+
 TEST(Help, ListsTheOptionsAndExitsZero) {
   const ProgramRun run = RunAgsiHost({"--help"});
   EXPECT_EQ(run.status, 0);
   for (const char* option : {"--plugin PATH", "--headless", "--gui", "--cycles N", "--open-windows", "--screenshot DIR",
-                             "--trace", "--version"}) {
+                             "--trace", "--version", "--clock HZ", "--timeout SECONDS", "--vcd FILE"}) {
     EXPECT_NE(run.out.find(option), std::string::npos) << option;
   }
 }

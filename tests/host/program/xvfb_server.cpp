@@ -13,7 +13,7 @@
 
 namespace agsi::host::program::testing {
 
-XvfbServer::XvfbServer() {
+XvfbServer::XvfbServer(WindowManager manager) {
   int pipeFds[2];
   if (pipe(pipeFds) != 0) {
     error_ = "pipe failed";
@@ -56,9 +56,54 @@ XvfbServer::XvfbServer() {
   }
   display_ = ":" + number;
   setenv("DISPLAY", display_.c_str(), 1);
+  if (manager == WindowManager::kOpenbox && !StartOpenbox()) display_.clear();
+}
+
+// openbox runs its --startup command once it manages the screen (with no
+// file descriptor of ours open): the command makes a file, for which this
+// waits.
+bool XvfbServer::StartOpenbox() {
+  const std::string ready = "/tmp/agsi-openbox-" + std::to_string(getpid()) + "-" + display_.substr(1) + ".ready";
+  unlink(ready.c_str());
+  std::vector<std::string> words{"openbox", "--sm-disable", "--startup", "touch " + ready};
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  managerPid_ = fork();
+  if (managerPid_ == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    execvp("openbox", argv.data());
+    _exit(127);
+  }
+  if (managerPid_ < 0) {
+    error_ = std::string("cannot start openbox: ") + std::strerror(errno);
+    return false;
+  }
+  for (int tries = 0; tries < 1000; ++tries) {
+    if (access(ready.c_str(), F_OK) == 0) {
+      unlink(ready.c_str());
+      return true;
+    }
+    if (waitpid(managerPid_, nullptr, WNOHANG) == managerPid_) {
+      managerPid_ = -1;
+      break;
+    }
+    usleep(10'000);
+  }
+  error_ = "openbox did not start (is it installed?)";
+  return false;
 }
 
 XvfbServer::~XvfbServer() {
+  if (managerPid_ > 0) {
+    kill(managerPid_, SIGTERM);
+    waitpid(managerPid_, nullptr, 0);
+  }
   if (pid_ > 0) {
     kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);

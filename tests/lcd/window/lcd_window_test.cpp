@@ -110,6 +110,11 @@ TEST_F(LcdWindow, DisplayFieldIsFixedPitchTwoRowsOf24Characters) {
   QPlainTextEdit* display = Display();
   const QFontInfo font(display->font());
   EXPECT_TRUE(font.fixedPitch()) << "got font " << font.family().toStdString();
+  // The template's font is missing here; the project's font is chosen by
+  // its name, not the machine's monospace substitute (fonts-noto-mono of
+  // tools/packages.txt gives this machine another one, which Qt does not
+  // count as fixed-pitch).
+  EXPECT_EQ(font.family(), QStringLiteral("DejaVu Sans Mono"));
   const QFontMetrics metrics(display->font());
   EXPECT_EQ(metrics.horizontalAdvance(QLatin1Char('i')), metrics.horizontalAdvance(QLatin1Char('W')));
   EXPECT_TRUE(metrics.inFontUcs4(0x2588)) << "the blink mark's block must be drawn by the same font";

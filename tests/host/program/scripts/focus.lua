@@ -1,0 +1,17 @@
+-- focus() follows the activation of the plug-ins' windows.
+local FRAMED_MS = 300
+local lcd = open("LCD-Module")
+sleep(FRAMED_MS)
+expect(focus() == "LCD-Module", "LCD window active after opening, focus " .. tostring(focus()))
+local panel = open("Key/LEDs")
+sleep(FRAMED_MS)
+expect(focus() == "Key/LEDs", "panel active after opening, focus " .. tostring(focus()))
+lcd:move(700, 100)
+lcd:activate()
+expect(focus() == "LCD-Module", "LCD window active after a click on its caption, focus " .. tostring(focus()))
+panel:activate()
+expect(focus() == "Key/LEDs", "panel active again, focus " .. tostring(focus()))
+panel:close()
+sleep(100)
+expect(focus() ~= "Key/LEDs", "a closed window is not active")
+quit()
