@@ -53,13 +53,13 @@ INT_PTR Win32Dialog::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM l
   }
   // The window and this object may be gone after this; only the stack and
   // module storage are used from here on.
-  const bool handled = Deliver(message, wParam, lParam);
+  const bool handled = Deliver(message, wParam);
   currentDispatch = current.outer;
   if (message == WM_INITDIALOG) return TRUE;  // the dialog manager sets the first focus
   return handled || current.defaultRun ? TRUE : FALSE;
 }
 
-bool Win32Dialog::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
+bool Win32Dialog::Deliver(UINT message, WPARAM wParam) {
   switch (message) {
     case WM_INITDIALOG:
       events_->OnStart(*this);
@@ -80,7 +80,6 @@ bool Win32Dialog::Deliver(UINT message, WPARAM wParam, LPARAM lParam) {
       OnWindowGone();
       return false;
     default:
-      static_cast<void>(lParam);
       return false;
   }
 }

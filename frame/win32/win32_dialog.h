@@ -41,7 +41,7 @@ class Win32Dialog final : public PlatformDialog {
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   INT_PTR Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
   // True when the message was handled here.
-  bool Deliver(UINT message, WPARAM wParam, LPARAM lParam);
+  bool Deliver(UINT message, WPARAM wParam);
   void DeliverCommand(int control, int notification);
   void OnWindowGone();
 
