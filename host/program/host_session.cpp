@@ -225,7 +225,7 @@ void HostSession::StopBySignal(int number) {
   if (driver_ == nullptr || driver_->IsOver()) return;
   stopStatus_ = kExitSignalBase + number;
   driver_->Stop(std::string("stopped by ") + (number == SIGINT ? "SIGINT (Ctrl+C)" : "SIGTERM"));
-  if (mainWindow_) mainWindow_->close();
+  CloseMainWindowWithReport();
 }
 
 void HostSession::StopAtTimeout() {
@@ -236,7 +236,18 @@ void HostSession::StopAtTimeout() {
   driver_->Stop(std::string("stopped after the real-time limit of ") + limit + " s (--timeout)");
   err_ << "agsi-host: " << options_.script << ": " << driver_->Message() << " at cycle " << simulator_->Clock()
        << '\n';
-  if (mainWindow_) mainWindow_->close();
+  CloseMainWindowWithReport();
+}
+
+// With a main window, the report of a run stopped from outside is printed
+// while the plug-ins' windows still show what they show; then it closes.
+void HostSession::CloseMainWindowWithReport() {
+  if (!mainWindow_) return;
+  simulator_->UpdateWindows();
+  QCoreApplication::processEvents();
+  ReportEnd();
+  reported_ = true;
+  mainWindow_->close();
 }
 
 void HostSession::StartTimeout() {
@@ -298,7 +309,7 @@ void HostSession::StartGui() {
 int HostSession::FinishGui() {
   simulator_->CloseWindows();
   if (driver_->CurrentState() == ScriptDriver::State::kFailed) err_ << "agsi-host: " << driver_->Message() << '\n';
-  if (driver_->CurrentState() == ScriptDriver::State::kStoppedByUser) ReportEnd();
+  if (driver_->CurrentState() == ScriptDriver::State::kStoppedByUser && !reported_) ReportEnd();
   return FinishWaveforms(ExitStatusOfRun());
 }
 

@@ -62,6 +62,7 @@ class HostSession {
   int ExitStatusOfRun() const;
   void ReportEnd();
   void StartTimeout();
+  void CloseMainWindowWithReport();
   int FinishWaveforms(int status);
 
   Options options_;
@@ -72,6 +73,7 @@ class HostSession {
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<VcdWriter> waveforms_;
   int stopStatus_ = 0;  // the exit status of a run stopped from outside
+  bool reported_ = false;
 };
 
 // The whole program, as main() runs it.

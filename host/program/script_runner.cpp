@@ -7,7 +7,6 @@
 #include <cstdio>
 #include <cstring>
 #include <limits>
-#include <bit>
 #include <string_view>
 
 #include "register_values.h"
@@ -369,7 +368,6 @@ int Expect(lua_State* L) {
 }
 
 // ---- windows ----------------------------------------------------------------
-
 
 void PushWindow(lua_State* L, MenuEntry* entry) {
   auto** slot = static_cast<MenuEntry**>(lua_newuserdatauv(L, sizeof(MenuEntry*), 0));

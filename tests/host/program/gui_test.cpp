@@ -14,6 +14,7 @@
 #include <QToolBar>
 #include <QWindow>
 
+#include <csignal>
 #include <memory>
 #include <sstream>
 
@@ -408,6 +409,20 @@ TEST(UnderWindowManager, TheLcdTextIsTheBytesTheWindowSet) {
       {"--gui", testing::WriteScript("bytes.lua", "dofile(arg[1])\nquit()\n"), std::string(TEST_SCRIPTS) + "/lcd_bytes.lua"});
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("blink mark after"), std::string::npos) << run.out;
+}
+
+// Ctrl+C with the main window open: the window closes, the report follows.
+TEST(GuiProgram, CtrlCClosesTheMainWindowAndPrintsTheReport) {
+  testing::XvfbServer server;
+  if (!server.Running()) GTEST_SKIP() << server.Error();
+  const testing::ProgramRun run = testing::RunAgsiHostOnDisplayAndSignal(
+      {"--gui", "--open-windows",
+       testing::WriteScript("forever.lua", "print('running')\nio.stdout:flush()\nwhile true do wait(100) end\n")},
+      SIGINT);
+  EXPECT_EQ(run.status, 130) << run.err << run.out;
+  EXPECT_NE(run.out.find("stopped by SIGINT (Ctrl+C) at cycle "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("[Keyboard / LED\xC2\xB4s]"), std::string::npos) << "the windows as they were: " << run.out;
+  EXPECT_NE(run.out.find("Virtual registers"), std::string::npos) << run.out;
 }
 
 // The program itself on the X server: the main window and both plug-in

@@ -132,6 +132,10 @@ ProgramRun RunAgsiHostAndSignal(const std::vector<std::string>& arguments, int s
   return Run(arguments, false, signal);
 }
 
+ProgramRun RunAgsiHostOnDisplayAndSignal(const std::vector<std::string>& arguments, int signal) {
+  return Run(arguments, true, signal);
+}
+
 ProgramRun RunAgsiHostOnDisplay(const std::vector<std::string>& arguments) { return Run(arguments, true); }
 
 }  // namespace agsi::host::program::testing

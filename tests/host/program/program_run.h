@@ -18,6 +18,8 @@ ProgramRun RunAgsiHost(const std::vector<std::string>& arguments);
 // line "running" on stdout.
 ProgramRun RunAgsiHostAndSignal(const std::vector<std::string>& arguments, int signal);
 // The same on the display that this process's DISPLAY names.
+ProgramRun RunAgsiHostOnDisplayAndSignal(const std::vector<std::string>& arguments, int signal);
+// The same on the display that this process's DISPLAY names.
 ProgramRun RunAgsiHostOnDisplay(const std::vector<std::string>& arguments);
 
 // A fresh file with the text, in a folder of the test's own.
