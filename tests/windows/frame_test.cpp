@@ -109,6 +109,24 @@ TEST_P(WindowFrame, EnterLeavesTheWindowOpen) {
   EXPECT_EQ(slot().window, reinterpret_cast<uintptr_t>(window));
 }
 
+TEST_P(WindowFrame, AHostLoopThatPassesMessagesThroughIsDialogMessageWorksAlike) {
+  const HWND window = SelectMenuEntry();
+  ASSERT_NE(window, nullptr);
+  SetForegroundWindow(window);
+  INPUT keys[2] = {};
+  keys[0].type = keys[1].type = INPUT_KEYBOARD;
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_RETURN;
+  keys[1].ki.dwFlags = KEYEVENTF_KEYUP;
+  SendInput(2, keys, sizeof keys[0]);
+  wintest::PumpThroughDialog(window, 200);
+  EXPECT_TRUE(IsWindow(window)) << "Enter, through the hook or the host's loop, changes nothing";
+  keys[0].ki.wVk = keys[1].ki.wVk = VK_ESCAPE;
+  SendInput(2, keys, sizeof keys[0]);
+  wintest::PumpThroughDialog(window, 300);
+  EXPECT_FALSE(IsWindow(window)) << "Escape closes the window";
+  EXPECT_EQ(slot().window, 0u);
+}
+
 TEST_P(WindowFrame, ActivationByClicksIsReportedToTheHost) {
   const HWND window = SelectMenuEntry();
   ASSERT_NE(window, nullptr);

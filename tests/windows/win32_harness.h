@@ -40,6 +40,9 @@ void CloseWindowOf(MenuEntry* entry);
 
 // The host's message loop, for that long: GetMessage-style dispatch only.
 void Pump(int milliseconds);
+// A host whose loop does pass every message through IsDialogMessage for a
+// window of its choice, for that long.
+void PumpThroughDialog(HWND dialog, int milliseconds);
 // Pumps until the condition holds or the time is up; returns the condition.
 bool PumpUntil(const std::function<bool()>& condition, int timeoutMilliseconds = 3000);
 
