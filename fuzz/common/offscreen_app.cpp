@@ -29,6 +29,11 @@ void DeliverWindowTicks(QWidget* window) {
   }
 }
 
-void FlushClosedWindows() { QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete); }
+void RunPostedEvents() { QCoreApplication::sendPostedEvents(); }
+
+void FlushClosedWindows() {
+  QCoreApplication::sendPostedEvents();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
 
 }  // namespace agsi::fuzz

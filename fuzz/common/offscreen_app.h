@@ -16,8 +16,13 @@ void EnsureOffscreenApplication();
 // waiting for them in real time.
 void DeliverWindowTicks(QWidget* window);
 
-// Deletes the dialogs that closed windows left to the event loop, so that
-// nothing of one input's windows outlives it.
+// Handles the events that the windows posted (layout, paint), as the
+// host's event loop does between two slices of the program; timers are not
+// run here (DeliverWindowTicks does that).
+void RunPostedEvents();
+
+// Runs the posted events and deletes the dialogs that closed windows left
+// to the event loop, so that nothing of one input's windows outlives it.
 void FlushClosedWindows();
 
 }  // namespace agsi::fuzz

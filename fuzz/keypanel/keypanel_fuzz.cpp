@@ -269,7 +269,10 @@ void RunEvent(Session& s, FuzzInput& in) {
       break;
     }
     case kTick: OnWindow(s, [&](QWidget* window) { agsi::fuzz::DeliverWindowTicks(window); }); break;
-    case kUpdate: s.sim.UpdateWindows(); break;
+    case kUpdate:
+      s.sim.UpdateWindows();
+      agsi::fuzz::RunPostedEvents();
+      break;
     case kCloseWindows: OnWindow(s, [&](QWidget*) { s.sim.CloseWindows(); }); break;
     case kForeignWatch:
       foreignEdit = {true, KeyVtr(in.Byte() % keylamp::kScanLineCount), in.Byte()};

@@ -179,6 +179,7 @@ void RunEvent(Session& s, FuzzInput& in) {
       break;
     case kUpdate:
       s.sim.UpdateWindows();
+      agsi::fuzz::RunPostedEvents();
       CheckDisplay(s);
       break;
     case kCloseWindows: s.sim.CloseWindows(); break;
