@@ -98,7 +98,8 @@ std::string Statement(FuzzInput& in) {
   const uint8_t kind = in.Byte() % 16;
   if (kind < 8) {  // a protected call of a function
     const std::string function = Pick(in, kFunctions);
-    return "pcall(" + function + (kind < 2 ? "" : ", " + Arguments(in)) + ")";
+    const std::string arguments = kind < 2 ? std::string() : Arguments(in);
+    return "pcall(" + function + (arguments.empty() ? "" : ", " + arguments) + ")";
   }
   if (kind < 12) {  // a protected call of a window method, on any value
     const std::string method = Pick(in, kMethods);
