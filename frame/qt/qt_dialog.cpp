@@ -84,7 +84,13 @@ QFont DialogFontOf(const DialogTemplate& dialogTemplate) {
   font.setStyleHint(QFont::TypeWriter);
   font.setFixedPitch(true);
   if (QFontInfo(font).fixedPitch()) return font;
-  // The named font is missing and the substitute is proportional.
+  // The named font is missing and the substitute is proportional. The
+  // fixed-pitch font that the bootstrap installs comes first: the system's
+  // choice may be a "monospaced" font with double-width glyphs, which is not
+  // fixed-pitch (Noto Sans Mono, where it is installed).
+  QFont installed(QStringLiteral("DejaVu Sans Mono"), dialogTemplate.fontPoints);
+  installed.setStyleHint(QFont::TypeWriter);
+  if (QFontInfo(installed).fixedPitch()) return installed;
   QFont fixed = QFontDatabase::systemFont(QFontDatabase::FixedFont);
   fixed.setPointSize(dialogTemplate.fontPoints);
   return fixed;
