@@ -7,17 +7,25 @@
 # end, time, cycles per second, and whether a sanitizer reported anything.
 # Not part of the test command; its figures go into docs/reliability.md.
 #
-#   bash tools/soak.sh [cycles] [interval]
+#   bash tools/soak.sh [--build PRESET] [cycles] [interval]
+#
+# --build default runs the normal build instead, whose memory figures show
+# the program's own use without the sanitizers' bookkeeping.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
+preset=sanitize
+if [ "${1:-}" = "--build" ]; then
+  preset=$2
+  shift 2
+fi
 cycles=${1:-1000000000}
 interval=${2:-4000}
-host="$root/build/sanitize/bin/agsi-host"
+host="$root/build/$preset/bin/agsi-host"
 if [ ! -x "$host" ]; then
-  echo "soak: build the sanitizer build first (cmake --preset sanitize && cmake --build --preset sanitize)" >&2
+  echo "soak: build the $preset build first (cmake --preset $preset && cmake --build --preset $preset)" >&2
   exit 2
 fi
-log="$root/build/sanitize/soak.log"
+log="$root/build/$preset/soak.log"
 export QT_QPA_PLATFORM=offscreen
 # Leaks show in the resident memory; the sanitizers report every other fault.
 export ASAN_OPTIONS=detect_leaks=0
