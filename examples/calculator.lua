@@ -140,14 +140,18 @@ end
 
 -- ---- the LCD, fed one byte per pass of the main loop -------------------------
 
-local lcd = { present = false, queue = {}, head = 1, shown = nil }
+-- The bytes still to send are queue[head..tail]. The ends are counted, not
+-- taken with #: once sent bytes leave holes at the front, # may give any
+-- border of the table, and the feed would stall.
+local lcd = { present = false, queue = {}, head = 1, tail = 0, shown = nil }
 
-local function lcd_queue(kind, byte)
-  lcd.queue[#lcd.queue + 1] = { kind, byte }
+local function lcd_queue(kind, byte, starts_line)
+  lcd.tail = lcd.tail + 1
+  lcd.queue[lcd.tail] = { kind, byte, starts_line }
 end
 
 local function lcd_queue_line(address, text)
-  lcd_queue("instruction", address)
+  lcd_queue("instruction", address, true)
   text = (text .. string.rep(" ", LCD_COLUMNS)):sub(1, LCD_COLUMNS)
   for i = 1, LCD_COLUMNS do lcd_queue("data", text:byte(i)) end
 end
@@ -156,6 +160,16 @@ local function lcd_show(expression, result)
   local wanted = expression .. "\n" .. result
   if wanted == lcd.shown then return end
   lcd.shown = wanted
+  -- Lines queued but not yet begun show older text: the new lines replace
+  -- them, so that keys typed faster than the module takes bytes leave no
+  -- backlog behind (a line already begun is sent to its end).
+  for i = lcd.head, lcd.tail do
+    if lcd.queue[i][3] then
+      for j = i, lcd.tail do lcd.queue[j] = nil end
+      lcd.tail = i - 1
+      break
+    end
+  end
   -- Long expressions keep their end in view.
   if #expression > LCD_COLUMNS then expression = expression:sub(-LCD_COLUMNS) end
   lcd_queue_line(LCD_LINE1, expression)
@@ -164,13 +178,13 @@ end
 
 -- Never waits: a byte goes out only while the controller is not busy.
 local function lcd_service()
-  if not lcd.present or lcd.head > #lcd.queue then return end
+  if not lcd.present or lcd.head > lcd.tail then return end
   if mem.read(LCD_STATUS) & LCD_BUSY ~= 0 then return end
   local kind, byte = lcd.queue[lcd.head][1], lcd.queue[lcd.head][2]
   mem.write(kind == "instruction" and LCD_INSTRUCTION or LCD_DATA, byte)
   lcd.queue[lcd.head] = nil
   lcd.head = lcd.head + 1
-  if lcd.head > #lcd.queue then lcd.queue, lcd.head = {}, 1 end
+  if lcd.head > lcd.tail then lcd.queue, lcd.head, lcd.tail = {}, 1, 0 end
 end
 
 local function lcd_start()
@@ -286,7 +300,7 @@ end
 if lcd.present then
   if lcd_menu_present then open("LCD-Module") end
   -- The module wakes 393680 cycles after its reset; then the queue drains.
-  run_until(function() return lcd.head > #lcd.queue end, 50000, "get the LCD written")
+  run_until(function() return lcd.head > lcd.tail end, 50000, "get the LCD written")
 end
 update()
 

@@ -1,0 +1,60 @@
+#include "reused_host.h"
+
+#include <cstdint>
+#include <utility>
+
+#include "offscreen_app.h"
+
+namespace agsi::fuzz {
+
+namespace {
+
+// Far below where the clock would wrap, even after the longest input.
+constexpr uint64_t kRenewalClock = uint64_t{1} << 56;
+// The plug-ins' timers are one-shot: each expiry stops its timer. A chain
+// longer than this means a timer that re-arms itself; the simulator is then
+// made anew.
+constexpr int kMostExpiries = 256;
+
+}  // namespace
+
+ReusedHost::ReusedHost(std::vector<std::string> plugins, std::string hostModule,
+                       std::function<void(agsi::host::Simulator&)> setUp)
+    : plugins_(std::move(plugins)), hostModule_(std::move(hostModule)), setUp_(std::move(setUp)) {
+  Renew();
+}
+
+void ReusedHost::Renew() {
+  if (sim_) sim_->CloseWindows();
+  FlushClosedWindows();
+  sim_.reset();  // the old one hands the active role back first
+  sim_ = std::make_unique<agsi::host::Simulator>();
+  if (!hostModule_.empty()) sim_->UseHostModule(hostModule_);
+  for (const std::string& path : plugins_) sim_->Load(path);
+  if (setUp_) setUp_(*sim_);
+}
+
+bool ReusedHost::ExpirePendingTimers() {
+  for (int expiries = 0; expiries < kMostExpiries; ++expiries) {
+    const std::optional<uint64_t> deadline = sim_->NextDeadline();
+    if (!deadline) return true;
+    sim_->Advance(*deadline - sim_->Clock());
+  }
+  return false;
+}
+
+agsi::host::Simulator& ReusedHost::Fresh() {
+  sim_->CloseWindows();
+  FlushClosedWindows();
+  if (sim_->Clock() > kRenewalClock || !ExpirePendingTimers()) Renew();
+  std::vector<uint32_t> sfrs;
+  for (const agsi::host::ChipRegister& sfr : sim_->Sfrs()) sfrs.push_back(sfr.address);
+  for (uint32_t address : sfrs) sim_->WriteSfr(address, 0);
+  sim_->ResetAll();
+  sim_->TakeStopRequest();
+  sim_->TakeResetRequest();
+  sim_->TakeUpdateRequest();
+  return *sim_;
+}
+
+}  // namespace agsi::fuzz
