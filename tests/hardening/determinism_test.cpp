@@ -1,9 +1,12 @@
 // The same script, plug-ins and options give the same run twice: a
-// byte-identical trace and the same final report, through the built
-// agsi-host as a user runs it, for both examples.
+// byte-identical trace, a byte-identical waveform dump and the same final
+// report, through the built agsi-host as a user runs it, for both examples.
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <ostream>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -44,19 +47,43 @@ std::string FirstDifference(const std::string& a, const std::string& b) {
          " bytes)";
 }
 
+std::string FileText(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// The case's arguments with a waveform dump into `vcd` before the script.
+std::vector<std::string> WithVcd(const Case& c, const std::filesystem::path& vcd) {
+  std::vector<std::string> arguments = c.arguments;
+  arguments.insert(arguments.begin(), {"--vcd", vcd.string()});
+  return arguments;
+}
+
 class Determinism : public ::testing::TestWithParam<Case> {};
 
-TEST_P(Determinism, TwoRunsGiveTheSameTraceAndReport) {
+TEST_P(Determinism, TwoRunsGiveTheSameTraceWaveformsAndReport) {
   const Case& c = GetParam();
-  const ProgramRun first = RunAgsiHost(c.arguments);
+  const std::filesystem::path folder =
+      std::filesystem::temp_directory_path() / ("agsi-determinism-" + std::string(c.name) + "-" +
+                                                std::to_string(::testing::UnitTest::GetInstance()->random_seed()));
+  std::filesystem::create_directories(folder);
+  const ProgramRun first = RunAgsiHost(WithVcd(c, folder / "first.vcd"));
   ASSERT_EQ(first.status, 0) << first.err.substr(first.err.size() > 2000 ? first.err.size() - 2000 : 0);
   ASSERT_NE(first.err.find(c.traceLine), std::string::npos) << "the trace lacks \"" << c.traceLine << "\"";
   ASSERT_NE(first.out.find("== "), std::string::npos) << "no final report: " << first.out;
 
-  const ProgramRun second = RunAgsiHost(c.arguments);
+  const ProgramRun second = RunAgsiHost(WithVcd(c, folder / "second.vcd"));
   EXPECT_EQ(second.status, first.status);
+  // The reports name the dump's file only in no line; the runs differ in it alone.
   EXPECT_TRUE(second.out == first.out) << "the reports differ at " << FirstDifference(first.out, second.out);
   EXPECT_TRUE(second.err == first.err) << "the traces differ at " << FirstDifference(first.err, second.err);
+  const std::string firstVcd = FileText(folder / "first.vcd");
+  const std::string secondVcd = FileText(folder / "second.vcd");
+  ASSERT_NE(firstVcd.find("$enddefinitions"), std::string::npos) << "no waveform dump written";
+  EXPECT_TRUE(secondVcd == firstVcd) << "the waveform dumps differ at " << FirstDifference(firstVcd, secondVcd);
+  std::filesystem::remove_all(folder);
 }
 
 INSTANTIATE_TEST_SUITE_P(
