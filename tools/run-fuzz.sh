@@ -7,18 +7,23 @@
 # crash, a broken invariant, a timeout or runs out of memory fails the
 # command; its input lands in build/fuzz/runs/<target>/findings/.
 #
-#   bash tools/run-fuzz.sh [--seconds N] [--jobs N] [target ...]
+#   bash tools/run-fuzz.sh [--seconds N] [--jobs N] [--coverage] [target ...]
+#
+# --coverage ends each run with libFuzzer's list of covered and uncovered
+# functions and lines of the instrumented code (in the run's log).
 #
 # Targets: lcd keypanel command script (the default: all four).
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=60
 parallel=2
+coverage=()
 targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --seconds) seconds=$2; shift 2 ;;
     --jobs) parallel=$2; shift 2 ;;
+    --coverage) coverage=(-print_coverage=1); shift ;;
     *) targets+=("$1"); shift ;;
   esac
 done
@@ -38,8 +43,9 @@ run_one() {
   mkdir -p "$work/corpus" "$work/findings"
   cp -n "$root/fuzz/$target/corpus/"* "$work/corpus/" 2>/dev/null
   cp -n "$root/fuzz/$target/regressions/"* "$work/corpus/" 2>/dev/null
-  "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=25 -detect_leaks=0 -print_final_stats=1 \
-    -artifact_prefix="$work/findings/" "$work/corpus" >"$work/last-run.log" 2>&1
+  "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -detect_leaks=0 \
+    -print_final_stats=1 "${coverage[@]}" -artifact_prefix="$work/findings/" "$work/corpus" \
+    >"$work/last-run.log" 2>&1
   local status=$?
   local coverage execs rate
   coverage=$(grep -oE 'cov: [0-9]+ ft: [0-9]+ corp: [0-9]+' "$work/last-run.log" | tail -1)
