@@ -1,7 +1,14 @@
-// Simulated bus accesses per second through Glyphpane: a firmware-style
-// busy-poll loop (poll the LCD's status until idle, then send an
-// instruction that keeps it busy for 740 cycles), once as a Lua stimulus
-// script in agsi-host's runner and once as the same loop in C++.
+// The host's bus path, each figure beside its floor:
+//   ReadWithEmptyWatch  a program read of a mapped byte that one empty watch
+//                       observes, through the Simulator;
+//   FlatTableFloor      the least such a read can cost: one attribute byte
+//                       per address, an indirect call, the byte;
+//   ReadWith256Watches  ReadWithEmptyWatch with 256 more memory watches and
+//                       64 more map ranges elsewhere: it must not grow.
+// And the busy-polling loop of a firmware driver against Glyphpane (poll the
+// status until idle, then send an instruction that keeps it busy for 740
+// cycles), once in C++ (CxxBusyPoll) and once as a Lua stimulus script in
+// agsi-host's runner (LuaBusyPoll), in bus accesses per second.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -9,7 +16,10 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <memory>
+#include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "script_runner.h"
 #include "simulator.h"
@@ -19,6 +29,68 @@ namespace {
 using agsi::host::Simulator;
 using agsi::host::program::kBusAccessCycles;
 using agsi::host::program::ScriptRunner;
+
+// ---- one read with an empty watch, and its floor ---------------------------
+
+constexpr uint32_t kWatched = 0x50000;
+void EmptyWatch() {}
+
+std::unique_ptr<Simulator> SimulatorWithEmptyWatch(int moreWatches) {
+  auto sim = std::make_unique<Simulator>();
+  sim->ExecuteCommand("MAP 0x50000, 0x5FFFF read write");
+  sim->SetWatchOnMemory(kWatched, kWatched, EmptyWatch, kAgsiReadAccess);
+  // Elsewhere: watches of both kinds on other bytes, and more map ranges.
+  for (int i = 0; i < moreWatches; ++i) {
+    const uint32_t address = 0x60000 + 4 * static_cast<uint32_t>(i);
+    sim->SetWatchOnMemory(address, address + 1, EmptyWatch, static_cast<uint32_t>(i & 1));
+  }
+  for (int i = 0; i < moreWatches / 4; ++i) {
+    const uint32_t first = 0x100000 + 0x1000 * static_cast<uint32_t>(i);
+    sim->ExecuteCommand("MAP " + std::to_string(first) + ", " + std::to_string(first + 0x7FF) + " read");
+  }
+  return sim;
+}
+
+void ReadWatched(benchmark::State& state, int moreWatches) {
+  const std::unique_ptr<Simulator> sim = SimulatorWithEmptyWatch(moreWatches);
+  for (auto _ : state) benchmark::DoNotOptimize(sim->Read8(kWatched));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+void ReadWithEmptyWatch(benchmark::State& state) { ReadWatched(state, 0); }
+void ReadWith256Watches(benchmark::State& state) { ReadWatched(state, 256); }
+
+// The floor: a flat table with one attribute byte per address, checked and
+// followed by an indirect call to the watch, then the byte itself.
+struct FlatBus {
+  static constexpr uint8_t kReadable = 1;
+  static constexpr uint8_t kReadWatched = 2;
+  std::vector<uint8_t> attributes = std::vector<uint8_t>(agsi::host::kMemorySize, 0);
+  std::vector<uint8_t> memory = std::vector<uint8_t>(agsi::host::kMemorySize, 0);
+  AgsiCallback watch = EmptyWatch;
+};
+
+[[gnu::noinline]] uint8_t FloorRead(FlatBus& bus, uint32_t address) {
+  if (address >= agsi::host::kMemorySize) throw std::out_of_range("address");
+  const uint8_t attributes = bus.attributes[address];
+  if ((attributes & FlatBus::kReadable) == 0) throw std::out_of_range("not mapped");
+  if ((attributes & FlatBus::kReadWatched) != 0) bus.watch();
+  return bus.memory[address];
+}
+
+void FlatTableFloor(benchmark::State& state) {
+  FlatBus bus;
+  bus.attributes[kWatched] = FlatBus::kReadable | FlatBus::kReadWatched;
+  benchmark::DoNotOptimize(bus.watch);  // the call stays indirect
+  for (auto _ : state) benchmark::DoNotOptimize(FloorRead(bus, kWatched));
+  state.SetItemsProcessed(static_cast<int64_t>(state.iterations()));
+}
+
+BENCHMARK(ReadWithEmptyWatch);
+BENCHMARK(FlatTableFloor);
+BENCHMARK(ReadWith256Watches);
+
+// ---- busy-polling Glyphpane ----------------------------------------------
 
 constexpr uint32_t kInstruction = 0x40000;
 constexpr uint32_t kStatus = 0x40002;
@@ -60,7 +132,7 @@ std::string WritePollScript() {
   return path;
 }
 
-void BM_LuaBusyPoll(benchmark::State& state) {
+void LuaBusyPoll(benchmark::State& state) {
   const std::string script = WritePollScript();
   uint64_t accesses = 0;
   for (auto _ : state) {
@@ -74,11 +146,11 @@ void BM_LuaBusyPoll(benchmark::State& state) {
     accesses += runner.Accesses();
   }
   std::remove(script.c_str());
-  state.counters["accesses/s"] = benchmark::Counter(static_cast<double>(accesses), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(static_cast<int64_t>(accesses));
 }
-BENCHMARK(BM_LuaBusyPoll)->Unit(benchmark::kMillisecond);
+BENCHMARK(LuaBusyPoll)->Unit(benchmark::kMillisecond);
 
-void BM_CppBusyPoll(benchmark::State& state) {
+void CxxBusyPoll(benchmark::State& state) {
   uint64_t accesses = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -95,9 +167,9 @@ void BM_CppBusyPoll(benchmark::State& state) {
     }
     accesses += kAccessesPerRun;
   }
-  state.counters["accesses/s"] = benchmark::Counter(static_cast<double>(accesses), benchmark::Counter::kIsRate);
+  state.SetItemsProcessed(static_cast<int64_t>(accesses));
 }
-BENCHMARK(BM_CppBusyPoll)->Unit(benchmark::kMillisecond);
+BENCHMARK(CxxBusyPoll)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -1,0 +1,172 @@
+#!/usr/bin/env python3
+"""Runs the benchmarks and writes docs/performance.md.
+
+Each benchmark runs 5 times; the report uses the medians. Every goal is a
+figure beside its floor or reference measured in the same run, so the goals
+hold or fail whatever the machine's speed. The "before" column comes from a
+saved run (bench/baseline.json) of the code as it was before the host's bus
+path, timer queue and script slicing were reworked.
+
+  performance_report.py BUILD_DIR [--save-baseline] [--out FILE]
+"""
+import argparse
+import datetime
+import json
+import os
+import platform
+import subprocess
+import sys
+
+ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
+BASELINE = os.path.join(ROOT, "bench", "baseline.json")
+PROGRAMS = ["host_bus_bench", "host_timer_bench", "lcd_callbacks_bench", "keypanel_scan_bench"]
+REPETITIONS = 5
+
+
+def run_benchmarks(build_dir):
+    """Medians of every benchmark, by name: real time in ns and items/s."""
+    medians = {}
+    for program in PROGRAMS:
+        path = os.path.join(build_dir, "bin", program)
+        output = subprocess.run(
+            [path, f"--benchmark_repetitions={REPETITIONS}", "--benchmark_report_aggregates_only=true",
+             "--benchmark_format=json"],
+            check=True, capture_output=True, text=True,
+            env=dict(os.environ, QT_QPA_PLATFORM="offscreen")).stdout
+        for entry in json.loads(output)["benchmarks"]:
+            if entry.get("aggregate_name") != "median":
+                continue
+            scale = {"ns": 1, "us": 1e3, "ms": 1e6, "s": 1e9}[entry["time_unit"]]
+            medians[entry["run_name"]] = {
+                "ns": entry["real_time"] * scale,
+                "items_per_second": entry.get("items_per_second"),
+                "allocs": entry.get("allocs/iter"),
+            }
+    return medians
+
+
+def machine():
+    model = "unknown processor"
+    try:
+        with open("/proc/cpuinfo") as info:
+            for line in info:
+                if line.startswith("model name"):
+                    model = line.split(":", 1)[1].strip()
+                    break
+    except OSError:
+        pass
+    compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()
+    return {
+        "processor": model,
+        "cores": os.cpu_count(),
+        "system": f"{platform.system()} {platform.release()}",
+        "compiler": compiler[0] if compiler else "unknown",
+        "load": " ".join(f"{x:.2f}" for x in os.getloadavg()),
+        "date": datetime.datetime.now(datetime.timezone.utc).strftime("%Y-%m-%d %H:%M UTC"),
+    }
+
+
+# Goals: (what, measured, reference, limit, how the two compare).
+def goals(m):
+    def ns(name):
+        return m[name]["ns"]
+
+    def rate(name):
+        return m[name]["items_per_second"] / 1e6
+
+    scan = [(ns(f"BM_ScanPorts/selected:{k}"), ns(f"BM_BareHostCalls/selected:{k}")) for k in (0, 1, 2)]
+    worst_scan = max(s / b for s, b in scan)
+    return [
+        ("Program read with an empty watch, against one attribute lookup and an indirect call",
+         f"{ns('ReadWithEmptyWatch'):.1f} ns vs {ns('FlatTableFloor'):.1f} ns",
+         ns("ReadWithEmptyWatch") / ns("FlatTableFloor"), 2.5, "x, at most"),
+        ("The same read with 256 more memory watches elsewhere, against none",
+         f"{ns('ReadWith256Watches'):.1f} ns vs {ns('ReadWithEmptyWatch'):.1f} ns",
+         ns("ReadWith256Watches") / ns("ReadWithEmptyWatch"), 1.2, "x, at most"),
+        ("Busy-polling Glyphpane from C++", f"{rate('CxxBusyPoll'):.1f} M accesses/s",
+         rate("CxxBusyPoll"), 120, "M/s, at least"),
+        ("Busy-polling Glyphpane from a Lua script", f"{rate('LuaBusyPoll'):.1f} M accesses/s",
+         rate("LuaBusyPoll"), 18, "M/s, at least"),
+        ("Status read running OnStatusRead, against an empty read watch",
+         f"{ns('OnStatusReadCost'):.1f} ns vs {ns('EmptyReadWatch'):.1f} ns",
+         ns("OnStatusReadCost") / ns("EmptyReadWatch"), 2.0, "x, under"),
+        ("ScanPorts against the bare host calls it makes (worst of 0-2 selected lines)",
+         ", ".join(f"{s:.0f} vs {b:.0f} ns" for s, b in scan), worst_scan, 1.5, "x, under"),
+        ("Arming and stopping a timer with 300 armed, against 3",
+         f"{ns('ArmAndStop/armed:300'):.1f} ns vs {ns('ArmAndStop/armed:3'):.1f} ns",
+         ns("ArmAndStop/armed:300") / ns("ArmAndStop/armed:3"), 1.2, "x, at most"),
+        ("A timer's expiry with 300 armed, against 3",
+         f"{ns('ArmAndExpire/armed:300'):.1f} ns vs {ns('ArmAndExpire/armed:3'):.1f} ns",
+         ns("ArmAndExpire/armed:300") / ns("ArmAndExpire/armed:3"), 1.2, "x, at most"),
+    ]
+
+
+def met(value, limit, how):
+    return value >= limit if "least" in how else value <= limit if "most" in how else value < limit
+
+
+def figure(entry):
+    if entry is None:
+        return "-"
+    if entry["items_per_second"] and entry["ns"] > 1e5:
+        return f"{entry['items_per_second'] / 1e6:.1f} M/s"
+    return f"{entry['ns']:.1f} ns"
+
+
+def write_report(path, after, before):
+    lines = ["# Performance", "",
+             "Written by `tools/run-benchmarks.sh` from Google Benchmark medians of "
+             f"{REPETITIONS} repetitions of each benchmark in `bench/`. Each goal compares two figures of the same "
+             "run, so a busy machine shifts both. \"Before\" is a saved run of the code before the bus path's "
+             "attribute table, the timer queue and the script's sliced count hook.", ""]
+    m = after["machine"]
+    lines += ["## Machine", "", f"- After: {m['processor']}, {m['cores']} cores, {m['system']}, {m['compiler']}; "
+              f"load {m['load']} at the start; {m['date']}."]
+    if before:
+        b = before["machine"]
+        lines.append(f"- Before: {b['processor']}, {b['cores']} cores, {b['system']}, {b['compiler']}; "
+                     f"load {b['load']} at the start; {b['date']}.")
+    lines += ["", "## Goals", "", "| Goal | Measured | Ratio or rate | Limit | Met |", "|---|---|---|---|---|"]
+    failed = 0
+    for what, measured, value, limit, how in goals(after["medians"]):
+        ok = met(value, limit, how)
+        failed += 0 if ok else 1
+        lines.append(f"| {what} | {measured} | {value:.2f} | {how.split(',')[1].strip()} {limit} {how.split(',')[0]} "
+                     f"| {'yes' if ok else 'NO'} |")
+    lines += ["", "## Every benchmark, before and after", "",
+              "Times per iteration (one access, one callback, one scan...); the busy-polling runs as accesses per "
+              "second.", "", "| Benchmark | Before | After | Heap allocations per iteration |", "|---|---|---|---|"]
+    for name, entry in after["medians"].items():
+        previous = before["medians"].get(name) if before else None
+        allocs = entry["allocs"]
+        lines.append(f"| `{name}` | {figure(previous)} | {figure(entry)} | "
+                     f"{'-' if allocs is None else f'{allocs:g}'} |")
+    with open(path, "w") as out:
+        out.write("\n".join(lines) + "\n")
+    return failed
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("build_dir")
+    parser.add_argument("--save-baseline", action="store_true",
+                        help="keep this run as the 'before' figures instead of writing the report")
+    parser.add_argument("--out", default=os.path.join(ROOT, "docs", "performance.md"))
+    args = parser.parse_args()
+    run = {"machine": machine(), "medians": run_benchmarks(args.build_dir)}
+    if args.save_baseline:
+        with open(BASELINE, "w") as out:
+            json.dump(run, out, indent=1)
+        print(f"saved {BASELINE}")
+        return 0
+    before = None
+    if os.path.exists(BASELINE):
+        with open(BASELINE) as f:
+            before = json.load(f)
+    failed = write_report(args.out, run, before)
+    print(f"wrote {args.out}: {failed} goal(s) not met")
+    return 1 if failed else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
