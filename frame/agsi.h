@@ -42,6 +42,13 @@ enum { kAgsiCheck = 0, kAgsiInitialise = 1, kAgsiReset = 3 };
 /* The processor family word passed with the check code: 80166. */
 enum { kAgsiFamily80166 = 0x13926 };
 
+/* AgsiSetTimer's cycle count that stops the timer instead of arming it. */
+static const uint32_t kAgsiStopTimer = 0xFFFFFFFFu;
+
+/* Type codes: of a chip register (AgsiDefineSFR), and of a virtual register
+ * (AgsiDefineVTR), which gives its width. */
+enum { kAgsiSfrType = 2, kAgsiByteVtr = 10, kAgsiWordVtr = 11 };
+
 /* Handed over with the initialise code. Word 0 is the handle of the host
  * module (dlopen handle, HMODULE on Windows) in which the services are looked
  * up by name; words 1-3 are the host's own. */
@@ -49,7 +56,7 @@ typedef struct HostInitBlock {
   uintptr_t words[4];
 } HostInitBlock;
 
-/* One virtual register: name, type code (10: 8 bits, 11: 16 bits), initial
+/* One virtual register: name, type code (kAgsiByteVtr, kAgsiWordVtr), initial
  * value, and the handle that AgsiDefineVTR returned (0 until then). */
 typedef struct VtrDefinition {
   const char* name;
@@ -116,7 +123,7 @@ uint32_t AGSI_CDECL AgsiSetWatchOnVTR(uintptr_t vtr, AgsiCallback cb, uint32_t a
 /* A one-shot cycle timer; returns its handle, 0 on failure. */
 uintptr_t AGSI_CDECL AgsiCreateTimer(AgsiCallback cb);
 /* Arms the timer to expire that many cycles from now (re-arming replaces
- * the deadline); 0xFFFFFFFF stops it. */
+ * the deadline); kAgsiStopTimer stops it. */
 uint32_t AGSI_CDECL AgsiSetTimer(uintptr_t timer, uint32_t cycles);
 /* *value receives the register AND mask, *second the unmasked register. */
 uint32_t AGSI_CDECL AgsiReadSFR(uint32_t address, uint32_t* value, uint32_t* second, uint32_t mask);

@@ -12,6 +12,6 @@
 namespace agsi::host {
 
 // The range a MAP command opens, or nullopt with the reason in `error`.
-std::optional<MappedRange> ParseMapCommand(std::string_view command, std::string& error);
+AGSI_CORE_API std::optional<MappedRange> ParseMapCommand(std::string_view command, std::string& error);
 
 }  // namespace agsi::host

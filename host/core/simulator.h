@@ -1,8 +1,13 @@
 // The core of our simulator host: a cycle clock with one-shot timers, a
 // 24-bit memory space opened by MAP commands, chip registers, virtual
 // registers, watches on all three, menu entries and window focus, and the
-// plug-ins loaded through the platform's module loader. The exported Agsi* services (exports.cpp)
-// forward to the one active Simulator of the process.
+// plug-ins loaded through the platform's module loader. The exported Agsi*
+// services (exports.cpp) forward to the one active Simulator of the process.
+//
+// Its members are defined in one file per concern: plugin_loading.cpp,
+// clock_and_timers.cpp, memory_bus.cpp, chip_registers.cpp,
+// virtual_registers.cpp, menus_and_windows.cpp, fault_injection.cpp,
+// tracing.cpp; simulator.cpp holds its life and the plug-ins' requests.
 //
 // Everything runs on the caller's thread, one call at a time. A plug-in
 // callback may re-enter the host (a write inside a watch runs that write's
@@ -19,6 +24,16 @@
 #include <vector>
 
 #include "agsi.h"
+#include "memory_map.h"
+#include "timer_queue.h"
+
+// What the host core library offers to programs and modules; the rest of it
+// stays inside the library, where its calls are direct.
+#if defined(_WIN32)
+#define AGSI_CORE_API
+#else
+#define AGSI_CORE_API __attribute__((visibility("default")))
+#endif
 
 namespace agsi::host {
 
@@ -30,11 +45,8 @@ inline constexpr uint32_t kDP8 = 0xFFD6;
 inline constexpr uint32_t kADDRSEL3 = 0xFE1C;
 inline constexpr uint32_t kBUSCON3 = 0xFF18;
 
-inline constexpr uint32_t kMemorySize = 1u << 24;  // 24-bit linear addresses
-inline constexpr uint32_t kStopTimer = 0xFFFFFFFFu;
-
 // A program access outside the mapped ranges, or of the wrong kind.
-class AccessViolation : public std::runtime_error {
+class AGSI_CORE_API AccessViolation : public std::runtime_error {
  public:
   AccessViolation(uint32_t address, bool write);
   uint32_t address() const { return address_; }
@@ -47,13 +59,13 @@ class AccessViolation : public std::runtime_error {
 
 // A plug-in that cannot be loaded, or whose entry refused a code. The
 // message names the file and the entry code.
-class PluginError : public std::runtime_error {
+class AGSI_CORE_API PluginError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
 
 // A bad request of the user or the script: unknown register, bad value.
-class UsageError : public std::runtime_error {
+class AGSI_CORE_API UsageError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
@@ -116,14 +128,7 @@ struct ChipRegister {
   std::vector<AgsiCallback> writeWatches;
 };
 
-struct MappedRange {
-  uint32_t first = 0;
-  uint32_t last = 0;
-  bool read = false;
-  bool write = false;
-};
-
-class Simulator {
+class AGSI_CORE_API Simulator {
  public:
   // The new simulator becomes the process's active one, which the exported
   // services reach; the destructor hands that role back.
@@ -183,7 +188,7 @@ class Simulator {
   // "MAP first, last read|write" (one or both kinds). Returns 1 when run,
   // 0 (with a message to the trace) when malformed.
   uint32_t ExecuteCommand(std::string_view command);
-  const std::vector<MappedRange>& MappedRanges() const { return ranges_; }
+  const std::vector<MappedRange>& MappedRanges() const { return map_.Ranges(); }
 
   // ---- menu and windows -----------------------------------------------
   std::vector<MenuEntry*> MenuEntries() const;
@@ -200,9 +205,9 @@ class Simulator {
   bool TakeUpdateRequest();
 
   // ---- tracing and faults ---------------------------------------------
-  void SetTraceSink(TraceSink sink) { trace_ = std::move(sink); }
+  void SetTraceSink(TraceSink sink);
   // Told of every change, at the clock of the change.
-  void SetChangeSink(ChangeSink sink) { changes_ = std::move(sink); }
+  void SetChangeSink(ChangeSink sink);
   // The n-th next call (1 = the next) of that service is refused.
   void RefuseCall(Service service, int occurrence = 1);
 
@@ -230,45 +235,43 @@ class Simulator {
   uint32_t RequestUpdate();
 
  private:
-  struct MemoryWatch {
-    uint32_t first;
-    uint32_t last;
-    AgsiCallback callback;
-    uint32_t kind;
-  };
-  struct Timer {
-    AgsiCallback callback;
-    uint64_t deadline = 0;
-    uint64_t sequence = 0;  // order of arming, for ties
-    bool armed = false;
-  };
-
-  bool Refused(Service service);
-  bool Allows(uint32_t address, bool write) const;
+  // Whether the host refuses this call of the service; one test of an
+  // empty list unless a test asked for refusals.
+  bool Refused(Service service) { return !refusals_.empty() && TakeRefusal(service); }
+  bool TakeRefusal(Service service);
   void RunMemoryWatches(uint32_t address, uint32_t kind);
-  void RecomputeNextDeadline();
+  void RunSfrWatches(std::size_t index, bool write);
+  void RunVtrWatches(std::size_t index, bool write);
   ChipRegister* SfrAt(uint32_t address);
   VirtualRegister* VtrAt(uintptr_t handle);
   uint16_t PortPins(uint32_t address, uint16_t latch);
   uint32_t CallEntry(Plugin& plugin, uint32_t code, void* argument);
-  void Trace(TraceKind kind, const std::string& text) const;
-  bool Tracing() const { return static_cast<bool>(trace_); }
 
-  std::vector<uint8_t> memory_;
-  std::vector<MappedRange> ranges_;
-  std::vector<MemoryWatch> memoryWatches_;
+  // Observers: the change sink and the trace, each behind one flag tested on
+  // the hot paths; the text is made out of line, only when traced.
+  bool Observed() const { return observed_; }
+  bool Tracing() const { return static_cast<bool>(trace_); }
+  void UpdateObserved() { observed_ = static_cast<bool>(trace_) || static_cast<bool>(changes_); }
+  void Trace(TraceKind kind, const std::string& text) const;
+  [[gnu::cold]] void ObserveBus(bool write, uint32_t address, uint8_t value) const;
+  [[gnu::cold]] void TraceTimerArmed(uintptr_t handle, uint32_t cycles) const;
+  [[gnu::cold]] void TraceExpiry(uintptr_t handle) const;
+
+  std::unique_ptr<uint8_t[], void (*)(void*)> memory_;
+  MemoryMap map_;
+  TimerQueue timers_;
   std::vector<ChipRegister> sfrs_;
+  std::vector<uint32_t> sfrIndex_;  // by address: index in sfrs_ + 1, or 0
   std::vector<VirtualRegister> vtrs_;
-  std::vector<Timer> timers_;
+  uintptr_t port2_ = 0;             // PORT2, once a plug-in defines it
   std::vector<std::unique_ptr<Plugin>> plugins_;
   Plugin* callingPlugin_ = nullptr;  // the plug-in whose entry is running
 
   uint64_t clock_ = 0;
-  uint64_t nextDeadline_ = UINT64_MAX;
-  uint64_t armingSequence_ = 0;
   std::optional<uint32_t> sfrReadOverride_;
   uint32_t lastMemoryAddress_ = 0;
   bool simulatorAccess_ = false;
+  bool observed_ = false;
   uintptr_t focus_ = 0;
   uintptr_t hostModule_ = 0;
   bool stopRequested_ = false;

@@ -1,0 +1,52 @@
+// The cycle clock and the plug-ins' one-shot timers: moving the clock on
+// runs every timer that expires on the way, in deadline order.
+#include <string>
+
+#include "simulator.h"
+
+namespace agsi::host {
+
+std::optional<uint64_t> Simulator::NextDeadline() const {
+  const uint64_t next = timers_.NextDeadline();
+  if (next == TimerQueue::kNever) return std::nullopt;
+  return next;
+}
+
+void Simulator::Advance(uint64_t cycles) {
+  const uint64_t target = clock_ + cycles;
+  while (timers_.NextDeadline() <= target) {
+    clock_ = timers_.NextDeadline();
+    // Disarmed before its callback runs: one expiry per arming, whatever
+    // the callback does (it may arm the timer again).
+    const uintptr_t handle = timers_.TakeEarliest();
+    if (Tracing()) [[unlikely]] TraceExpiry(handle);
+    timers_.Callback(handle)();
+  }
+  clock_ = target;
+}
+
+void Simulator::RestartClock() {
+  timers_.ShiftBack(clock_);
+  clock_ = 0;
+  if (Tracing()) Trace(TraceKind::kTimer, "clock restarted at cycle 0");
+}
+
+uintptr_t Simulator::CreateTimer(AgsiCallback cb) {
+  if (Refused(Service::kCreateTimer) || cb == nullptr) return 0;
+  const uintptr_t handle = timers_.Create(cb);
+  if (Tracing()) Trace(TraceKind::kService, "AgsiCreateTimer() = " + std::to_string(handle));
+  return handle;
+}
+
+uint32_t Simulator::SetTimer(uintptr_t handle, uint32_t cycles) {
+  if (Refused(Service::kSetTimer) || !timers_.Exists(handle)) return 0;
+  if (cycles == kAgsiStopTimer) {
+    timers_.Stop(handle);
+  } else {
+    timers_.Arm(handle, clock_ + cycles);
+  }
+  if (Tracing()) [[unlikely]] TraceTimerArmed(handle, cycles);
+  return 1;
+}
+
+}  // namespace agsi::host

@@ -1,0 +1,50 @@
+#include "timer_queue.h"
+
+#include <algorithm>
+
+namespace agsi::host {
+
+uintptr_t TimerQueue::Create(AgsiCallback callback) {
+  timers_.push_back(Timer{callback});
+  // Room for every timer armed at once: arming never allocates.
+  queue_.reserve(timers_.size());
+  return timers_.size();
+}
+
+std::vector<TimerQueue::Entry>::iterator TimerQueue::Find(const Timer& timer) {
+  const Entry key{timer.deadline, timer.sequence, 0};
+  return std::lower_bound(queue_.begin(), queue_.end(), key, Later);
+}
+
+void TimerQueue::Stop(uintptr_t handle) {
+  Timer& timer = timers_[handle - 1];
+  if (!timer.armed) return;
+  queue_.erase(Find(timer));
+  timer.armed = false;
+}
+
+void TimerQueue::Arm(uintptr_t handle, uint64_t deadline) {
+  Stop(handle);
+  Timer& timer = timers_[handle - 1];
+  timer.deadline = deadline;
+  timer.sequence = ++armingSequence_;
+  timer.armed = true;
+  const Entry entry{deadline, timer.sequence, handle};
+  queue_.insert(std::upper_bound(queue_.begin(), queue_.end(), entry, Later), entry);
+}
+
+uintptr_t TimerQueue::TakeEarliest() {
+  const uintptr_t handle = queue_.back().handle;
+  queue_.pop_back();
+  timers_[handle - 1].armed = false;
+  return handle;
+}
+
+void TimerQueue::ShiftBack(uint64_t cycles) {
+  for (Entry& entry : queue_) entry.deadline -= cycles;
+  for (Timer& timer : timers_) {
+    if (timer.armed) timer.deadline -= cycles;
+  }
+}
+
+}  // namespace agsi::host
