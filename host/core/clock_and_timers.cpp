@@ -12,8 +12,7 @@ std::optional<uint64_t> Simulator::NextDeadline() const {
   return next;
 }
 
-void Simulator::Advance(uint64_t cycles) {
-  const uint64_t target = clock_ + cycles;
+void Simulator::RunTimersUntil(uint64_t target) {
   while (timers_.NextDeadline() <= target) {
     clock_ = timers_.NextDeadline();
     // Disarmed before its callback runs: one expiry per arming, whatever

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "agsi.h"
+#include "core_api.h"
 
 namespace agsi::host {
 
@@ -25,7 +26,7 @@ struct MappedRange {
   bool write = false;
 };
 
-class MemoryMap {
+class AGSI_CORE_API MemoryMap {
  public:
   // One byte's attributes: the kinds of program access it takes, and its
   // read and write watch lists (0 = none) by index into the map's lists.

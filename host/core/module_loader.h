@@ -6,7 +6,15 @@
 #include <cstdint>
 #include <string>
 
+#include "core_api.h"
+
 namespace agsi::host {
+
+#if !defined(_WIN32)
+// The folder of the host core library, where the host module and our
+// plug-ins lie (the build's lib/ or the install's lib/).
+AGSI_CORE_API std::string CoreLibraryFolder();
+#endif
 
 // A loaded module's handle (dlopen handle, HMODULE), or 0 with `error` set.
 uintptr_t OpenModule(const std::string& path, std::string& error);

@@ -10,14 +10,13 @@ namespace {
 
 constexpr const char* kHostModuleFile = "libagsihost.so";
 
-// The folder of this library, where the host module and the plug-ins lie.
-std::filesystem::path OwnFolder() {
-  Dl_info info{};
-  if (dladdr(reinterpret_cast<void*>(&OwnFolder), &info) == 0 || info.dli_fname == nullptr) return {};
-  return std::filesystem::path(info.dli_fname).parent_path();
-}
-
 }  // namespace
+
+std::string CoreLibraryFolder() {
+  Dl_info info{};
+  if (dladdr(reinterpret_cast<void*>(&CoreLibraryFolder), &info) == 0 || info.dli_fname == nullptr) return {};
+  return std::filesystem::path(info.dli_fname).parent_path().string();
+}
 
 uintptr_t OpenModule(const std::string& path, std::string& error) {
   void* handle = dlopen(path.c_str(), RTLD_NOW | RTLD_LOCAL);
@@ -28,7 +27,7 @@ uintptr_t OpenModule(const std::string& path, std::string& error) {
 void* FindExport(uintptr_t module, const char* name) { return dlsym(reinterpret_cast<void*>(module), name); }
 
 uintptr_t OpenDefaultHostModule(std::string& error) {
-  return OpenModule((OwnFolder() / kHostModuleFile).string(), error);
+  return OpenModule((std::filesystem::path(CoreLibraryFolder()) / kHostModuleFile).string(), error);
 }
 
 }  // namespace agsi::host

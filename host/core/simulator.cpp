@@ -11,8 +11,6 @@ namespace agsi::host {
 
 namespace {
 
-Simulator* activeSimulator = nullptr;
-
 // The memory space comes zeroed from the system, page by page as the
 // program touches it, instead of being written out in full per simulator.
 uint8_t* ZeroedMemory() {
@@ -37,13 +35,13 @@ Simulator::Simulator() : memory_(ZeroedMemory(), std::free), sfrIndex_(0x10000, 
     sfrs_.push_back(ChipRegister{name, address, 0, {}, {}});
     sfrIndex_[address] = static_cast<uint32_t>(sfrs_.size());
   }
-  previous_ = activeSimulator;
-  activeSimulator = this;
+  previous_ = active_;
+  active_ = this;
 }
 
-Simulator::~Simulator() { activeSimulator = previous_; }
+Simulator::~Simulator() { active_ = previous_; }
 
-Simulator* Simulator::Active() { return activeSimulator; }
+Simulator* Simulator::active_ = nullptr;
 
 uint32_t Simulator::RequestStop() {
   stopRequested_ = true;

@@ -15,6 +15,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -24,16 +25,9 @@
 #include <vector>
 
 #include "agsi.h"
+#include "core_api.h"
 #include "memory_map.h"
 #include "timer_queue.h"
-
-// What the host core library offers to programs and modules; the rest of it
-// stays inside the library, where its calls are direct.
-#if defined(_WIN32)
-#define AGSI_CORE_API
-#else
-#define AGSI_CORE_API __attribute__((visibility("default")))
-#endif
 
 namespace agsi::host {
 
@@ -137,7 +131,7 @@ class AGSI_CORE_API Simulator {
   Simulator(const Simulator&) = delete;
   Simulator& operator=(const Simulator&) = delete;
 
-  static Simulator* Active();
+  static Simulator* Active() { return active_; }
 
   // ---- plug-ins -------------------------------------------------------
   // The module whose Agsi* exports the plug-ins bind (word 0 of the init
@@ -157,7 +151,13 @@ class AGSI_CORE_API Simulator {
   uint64_t Clock() const { return clock_; }
   // Moves the clock on, running every timer that expires on the way in
   // cycle order (ties in the order of arming), each once per arming.
-  void Advance(uint64_t cycles);
+  void Advance(uint64_t cycles) {
+    if (timers_.NextDeadline() <= clock_ + cycles) [[unlikely]] {
+      RunTimersUntil(clock_ + cycles);
+    } else {
+      clock_ += cycles;
+    }
+  }
   // Sets the clock back to cycle 0 (the chip's reset); every armed timer
   // keeps the cycles it still has to run.
   void RestartClock();
@@ -167,6 +167,8 @@ class AGSI_CORE_API Simulator {
   // ---- the program's view ---------------------------------------------
   // Byte accesses run the watches: a write stores and then runs the write
   // watches, a read runs the read watches and then returns the byte.
+  // (Defined below the class: the program's hot path, inlined where it is
+  // called; watches, violations and observers are out of line.)
   void Write8(uint32_t address, uint8_t value);
   uint8_t Read8(uint32_t address);
   // Word accesses, little-endian, as two byte accesses (low byte first).
@@ -224,8 +226,16 @@ class AGSI_CORE_API Simulator {
   uint32_t SetSfrReadValue(uint32_t value);
   uint32_t ReadVtr(uintptr_t vtr, uint32_t* value);
   uint32_t WriteVtr(uintptr_t vtr, uint32_t value);
-  uint32_t ReadMemory(uint32_t address, uint32_t count, uint8_t* buffer);
-  uint32_t WriteMemory(uint32_t address, uint32_t count, const uint8_t* buffer);
+  uint32_t ReadMemory(uint32_t address, uint32_t count, uint8_t* buffer) {
+    if (buffer == nullptr || address >= kMemorySize || count > kMemorySize - address) return 0;
+    CopyBytes(buffer, &memory_[address], count);
+    return 1;
+  }
+  uint32_t WriteMemory(uint32_t address, uint32_t count, const uint8_t* buffer) {
+    if (buffer == nullptr || address >= kMemorySize || count > kMemorySize - address) return 0;
+    CopyBytes(&memory_[address], buffer, count);
+    return 1;
+  }
   uint32_t DefineMenuItem(MenuEntry* entry);
   uint32_t HandleFocus(uintptr_t window);
   uint32_t LastMemoryAddress() const { return lastMemoryAddress_; }
@@ -239,7 +249,17 @@ class AGSI_CORE_API Simulator {
   // empty list unless a test asked for refusals.
   bool Refused(Service service) { return !refusals_.empty() && TakeRefusal(service); }
   bool TakeRefusal(Service service);
-  void RunMemoryWatches(uint32_t address, uint32_t kind);
+  void RunMemoryWatches(uint32_t address, bool write);
+  [[noreturn]] static void ThrowViolation(uint32_t address, bool write);
+  void RunTimersUntil(uint64_t target);
+  // A plug-in's watch mostly moves one byte.
+  static void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count) {
+    if (count == 1) {
+      *to = *from;
+    } else {
+      std::memcpy(to, from, count);
+    }
+  }
   void RunSfrWatches(std::size_t index, bool write);
   void RunVtrWatches(std::size_t index, bool write);
   ChipRegister* SfrAt(uint32_t address);
@@ -286,6 +306,27 @@ class AGSI_CORE_API Simulator {
   TraceSink trace_;
   ChangeSink changes_;
   Simulator* previous_ = nullptr;
+  static Simulator* active_;
 };
+
+inline uint8_t Simulator::Read8(uint32_t address) {
+  if (address >= kMemorySize) [[unlikely]] ThrowViolation(address, false);
+  const MemoryMap::Cell& cell = map_.At(address);
+  if (!cell.readable) [[unlikely]] ThrowViolation(address, false);
+  if (cell.readWatches != 0) RunMemoryWatches(address, false);
+  const uint8_t value = memory_[address];
+  if (observed_) [[unlikely]] ObserveBus(false, address, value);
+  return value;
+}
+
+inline void Simulator::Write8(uint32_t address, uint8_t value) {
+  if (address >= kMemorySize) [[unlikely]] ThrowViolation(address, true);
+  const MemoryMap::Cell& cell = map_.At(address);
+  if (!cell.writable) [[unlikely]] ThrowViolation(address, true);
+  const bool watched = cell.writeWatches != 0;
+  memory_[address] = value;
+  if (observed_) [[unlikely]] ObserveBus(true, address, value);
+  if (watched) RunMemoryWatches(address, true);
+}
 
 }  // namespace agsi::host

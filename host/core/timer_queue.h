@@ -9,10 +9,11 @@
 #include <vector>
 
 #include "agsi.h"
+#include "core_api.h"
 
 namespace agsi::host {
 
-class TimerQueue {
+class AGSI_CORE_API TimerQueue {
  public:
   static constexpr uint64_t kNever = UINT64_MAX;
 
