@@ -11,9 +11,27 @@ uintptr_t TimerQueue::Create(AgsiCallback callback) {
   return timers_.size();
 }
 
+namespace {
+
+// The end of the prefix of [first, last) where `isLater` holds, probed from
+// the back (the earliest deadlines) at distances 1, 2, 4... and then
+// bisected: a timer due soon, the usual case, is found in a step or two.
+template <typename Iterator, typename Predicate>
+Iterator PartitionFromBack(Iterator first, Iterator last, Predicate isLater) {
+  std::ptrdiff_t step = 1;
+  for (Iterator high = last; high != first; step *= 2) {
+    const Iterator probe = high - std::min(step, high - first);
+    if (isLater(*probe)) return std::partition_point(probe + 1, high, isLater);
+    high = probe;
+  }
+  return first;
+}
+
+}  // namespace
+
 std::vector<TimerQueue::Entry>::iterator TimerQueue::Find(const Timer& timer) {
   const Entry key{timer.deadline, timer.sequence, 0};
-  return std::lower_bound(queue_.begin(), queue_.end(), key, Later);
+  return PartitionFromBack(queue_.begin(), queue_.end(), [&](const Entry& e) { return Later(e, key); });
 }
 
 void TimerQueue::Stop(uintptr_t handle) {
@@ -30,7 +48,8 @@ void TimerQueue::Arm(uintptr_t handle, uint64_t deadline) {
   timer.sequence = ++armingSequence_;
   timer.armed = true;
   const Entry entry{deadline, timer.sequence, handle};
-  queue_.insert(std::upper_bound(queue_.begin(), queue_.end(), entry, Later), entry);
+  queue_.insert(PartitionFromBack(queue_.begin(), queue_.end(), [&](const Entry& e) { return Later(e, entry); }),
+                entry);
 }
 
 uintptr_t TimerQueue::TakeEarliest() {

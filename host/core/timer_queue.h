@@ -1,8 +1,9 @@
 // The plug-ins' one-shot timers, kept in the order they expire: earliest
-// deadline first, among equal deadlines the earliest arming. Arming,
-// stopping and taking the next expiry search the queue by bisection, so
-// their cost grows with the logarithm of the armed timers, not their number;
-// the earliest timer sits at the end, where re-arming it moves little.
+// deadline first, among equal deadlines the earliest arming. The earliest
+// sits at the end of a sorted array, so the next expiry is taken in one
+// step, and arming or stopping a timer searches from that end: a timer due
+// soon (a controller's busy time) is found at once however many others wait
+// far ahead, and any timer in steps logarithmic in their number.
 #pragma once
 
 #include <cstdint>
