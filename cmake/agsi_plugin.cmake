@@ -1,5 +1,5 @@
 # agsi_add_plugin(<target> SOURCES ... [LIBRARIES ...]
-#                 TEMPLATE_SOURCES ... TEMPLATES <number>...)
+#                 TEMPLATE_SOURCES ...)
 # A plug-in library with the shared frame compiled in, exporting AgsiEntry
 # and nothing else.
 #
@@ -12,10 +12,10 @@
 # resource script is written at build time, on the build machine, from the
 # same template data (TEMPLATE_SOURCES), so the two platforms cannot drift.
 function(agsi_add_plugin target)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;TEMPLATE_SOURCES;TEMPLATES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBRARIES;TEMPLATE_SOURCES" ${ARGN})
   if(WIN32)
     agsi_resource_script(${target}_rc ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc
-      SOURCES ${ARG_TEMPLATE_SOURCES} TEMPLATES ${ARG_TEMPLATES})
+      SOURCES ${ARG_TEMPLATE_SOURCES})
     add_library(${target} MODULE ${ARG_SOURCES} ${ARG_TEMPLATE_SOURCES}
       ${CMAKE_CURRENT_BINARY_DIR}/${target}.rc ${PROJECT_SOURCE_DIR}/frame/win32/plugin.def)
     set_target_properties(${target} PROPERTIES
@@ -37,11 +37,11 @@ function(agsi_add_plugin target)
   target_link_libraries(${target} PRIVATE agsi_frame agsi_window_frame agsi_warnings ${ARG_LIBRARIES})
 endfunction()
 
-# agsi_resource_script(<name> <output.rc> SOURCES ... TEMPLATES <number>...)
+# agsi_resource_script(<name> <output.rc> SOURCES ...)
 # Builds the resource script writer for the build machine with its compiler,
 # linked with a library's template sources, and runs it.
 function(agsi_resource_script name output)
-  cmake_parse_arguments(ARG "" "" "SOURCES;TEMPLATES" ${ARGN})
+  cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   find_program(AGSI_BUILD_MACHINE_CXX NAMES g++ c++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   set(frame ${PROJECT_SOURCE_DIR}/frame)
   set(tool ${CMAKE_CURRENT_BINARY_DIR}/${name}_writer)
@@ -50,7 +50,7 @@ function(agsi_resource_script name output)
   add_custom_command(OUTPUT ${output}
     COMMAND ${AGSI_BUILD_MACHINE_CXX} -std=c++20 -Wall -Wextra -Werror -I${frame} -I${CMAKE_CURRENT_SOURCE_DIR}
       -o ${tool} ${frame}/make_resource_script.cpp ${frame}/resource_script.cpp ${ARG_SOURCES}
-    COMMAND ${tool} ${output} ${CMAKE_CURRENT_SOURCE_DIR} ${ARG_TEMPLATES}
+    COMMAND ${tool} ${output} ${CMAKE_CURRENT_SOURCE_DIR}
     DEPENDS ${frame}/make_resource_script.cpp ${frame}/resource_script.cpp ${ARG_SOURCES} ${inputs}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "Writing the resource script ${output}"

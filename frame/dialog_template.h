@@ -86,7 +86,15 @@ struct DialogTemplate {
   std::span<const BitmapResource> bitmaps = {};
 };
 
-// Defined by each library: its template with that number, or null.
-const DialogTemplate* FindDialogTemplate(int number);
+// Defined by each library (its template source): the library's templates.
+std::span<const DialogTemplate* const> LibraryDialogTemplates();
+
+// The library's template with that number, or null.
+inline const DialogTemplate* FindDialogTemplate(int number) {
+  for (const DialogTemplate* found : LibraryDialogTemplates()) {
+    if (found->number == number) return found;
+  }
+  return nullptr;
+}
 
 }  // namespace agsi

@@ -1,6 +1,6 @@
 // The build machine's tool that writes a library's resource script:
-//   make_resource_script OUT.rc BITMAP_FOLDER TEMPLATE_NUMBER...
-// linked with the library's template data (its FindDialogTemplate).
+//   make_resource_script OUT.rc BITMAP_FOLDER
+// linked with the library's template data, all of whose templates it writes.
 #include <fstream>
 #include <iostream>
 #include <string>
@@ -9,19 +9,12 @@
 #include "resource_script.h"
 
 int main(int argc, char** argv) {
-  if (argc < 4) {
-    std::cerr << "usage: make_resource_script OUT.rc BITMAP_FOLDER TEMPLATE_NUMBER...\n";
+  if (argc != 3) {
+    std::cerr << "usage: make_resource_script OUT.rc BITMAP_FOLDER\n";
     return 2;
   }
-  std::vector<const agsi::DialogTemplate*> templates;
-  for (int i = 3; i < argc; ++i) {
-    const agsi::DialogTemplate* found = agsi::FindDialogTemplate(std::stoi(argv[i]));
-    if (found == nullptr) {
-      std::cerr << "make_resource_script: no dialog template " << argv[i] << "\n";
-      return 1;
-    }
-    templates.push_back(found);
-  }
+  const auto library = agsi::LibraryDialogTemplates();
+  const std::vector<const agsi::DialogTemplate*> templates(library.begin(), library.end());
   std::ofstream out(argv[1]);
   agsi::WriteResourceScript(out, templates, argv[2]);
   out.close();

@@ -1,5 +1,6 @@
 #include "host_api.h"
 #include "panel_startup.h"
+#include "panel_template.h"
 #include "window_frame.h"
 
 namespace keylamp {
@@ -10,7 +11,7 @@ WindowSlot panelWindowSlot = {
     0, 0, 0, {-1, -1, -1, -1}, agsi::UpdateSlotWindow, agsi::CloseSlotWindow,
 };
 MenuEntry panelMenuEntry = {
-    1, "&Key/LEDs", agsi::ToggleWindow, 0, kPanelDialogId, &panelWindowSlot,
+    1, "&Key/LEDs", agsi::ToggleWindow, 0, kPanelTemplate, &panelWindowSlot,
 };
 
 uint32_t DefinePanelMenuItem() {

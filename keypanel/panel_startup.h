@@ -8,8 +8,6 @@
 
 namespace keylamp {
 
-inline constexpr uint32_t kPanelDialogId = 1000;
-
 // Defines the thirteen virtual registers in table order; all are tried even
 // after a refusal. 1 only if every handle is non-zero.
 uint32_t DefinePanelVtrs();

@@ -123,8 +123,9 @@ constinit const agsi::DialogTemplate kPanelDialogTemplate = {
 
 namespace agsi {
 
-const DialogTemplate* FindDialogTemplate(int number) {
-  return number == keylamp::kPanelTemplate ? &keylamp::kPanelDialogTemplate : nullptr;
+std::span<const DialogTemplate* const> LibraryDialogTemplates() {
+  static constexpr const DialogTemplate* kTemplates[] = {&keylamp::kPanelDialogTemplate};
+  return kTemplates;
 }
 
 }  // namespace agsi

@@ -26,7 +26,7 @@ uint32_t ReadVtr(uintptr_t handle) {
 }
 
 void StopLedTimer(LedTimer& t) {
-  hostApi.AgsiSetTimer(t.timer, kStopTimer);
+  hostApi.AgsiSetTimer(t.timer, kAgsiStopTimer);
   t.armed = 0;
 }
 

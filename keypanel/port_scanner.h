@@ -47,11 +47,6 @@ inline constexpr uint32_t kPort2ResetValue = 0x3F00;
 
 // A digit goes dark this many cycles after the program stopped selecting it.
 inline constexpr uint32_t kLedTimeoutCycles = 400000;
-inline constexpr uint32_t kStopTimer = 0xFFFFFFFFu;
-
-// Host type codes: registers of 8 and of 16 bits.
-inline constexpr uint32_t kByteVtr = 10;
-inline constexpr uint32_t kWordVtr = 11;
 
 inline constexpr int kPanelVtrCount = 13;
 inline constexpr int kFirstKeyVtr = 0;
@@ -61,19 +56,19 @@ inline constexpr int kPort2Vtr = 12;
 using PanelVtrTable = std::array<VtrDefinition, kPanelVtrCount>;
 
 inline constexpr PanelVtrTable kPanelVtrDefinitions = {{
-    {"KEY0", kByteVtr, 0, 0},
-    {"KEY1", kByteVtr, 0, 0},
-    {"KEY2", kByteVtr, 0, 0},
-    {"KEY3", kByteVtr, 0, 0},
-    {"KEY4", kByteVtr, 0, 0},
-    {"KEY5", kByteVtr, 0, 0},
-    {"LED0", kByteVtr, 0, 0},
-    {"LED1", kByteVtr, 0, 0},
-    {"LED2", kByteVtr, 0, 0},
-    {"LED3", kByteVtr, 0, 0},
-    {"LED4", kByteVtr, 0, 0},
-    {"LED5", kByteVtr, 0, 0},
-    {"PORT2", kWordVtr, 0, 0},
+    {"KEY0", kAgsiByteVtr, 0, 0},
+    {"KEY1", kAgsiByteVtr, 0, 0},
+    {"KEY2", kAgsiByteVtr, 0, 0},
+    {"KEY3", kAgsiByteVtr, 0, 0},
+    {"KEY4", kAgsiByteVtr, 0, 0},
+    {"KEY5", kAgsiByteVtr, 0, 0},
+    {"LED0", kAgsiByteVtr, 0, 0},
+    {"LED1", kAgsiByteVtr, 0, 0},
+    {"LED2", kAgsiByteVtr, 0, 0},
+    {"LED3", kAgsiByteVtr, 0, 0},
+    {"LED4", kAgsiByteVtr, 0, 0},
+    {"LED5", kAgsiByteVtr, 0, 0},
+    {"PORT2", kAgsiWordVtr, 0, 0},
 }};
 
 // One digit's blanking timer; armed while the scan has started it and it has

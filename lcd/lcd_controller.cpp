@@ -80,14 +80,14 @@ uint8_t FetchByte(uint32_t address) {
 
 void Supply(uint32_t address, uint8_t value) { hostApi.AgsiWriteMemory(address, 1, &value); }
 
-void BeginBusy(LcdController& c, uintptr_t timer, uint32_t cycles) {
-  c.busyFlag = 1;
-  hostApi.AgsiSetTimer(timer, cycles);
-}
-
 void WriteStatus(const LcdController& c, uint32_t status) { hostApi.AgsiWriteVTR(c.statusVtr.handle, status); }
 
 }  // namespace
+
+void BeginBusy(LcdController& c, Busy kind) {
+  c.busyFlag = 1;
+  hostApi.AgsiSetTimer(BusyTimer(c, kind), BusyCycles(kind));
+}
 
 uint32_t ReadStatus(const LcdController& c) {
   uint32_t status = 0;
@@ -112,67 +112,63 @@ int32_t StepBackward(int32_t address) {
   return previous;
 }
 
+// What an accepted instruction changes, before the controller becomes busy.
+void Apply(LcdController& c, Effect effect, uint8_t code, uint32_t status) {
+  switch (effect) {
+    case Effect::kIgnored:
+    case Effect::kClear:
+      return;
+    case Effect::kEnterFunctionSet:
+      WriteStatus(c, status + 2);  // state 3 becomes 5
+      return;
+    case Effect::kHomeWait:
+      // As the real controller does: cursor and display back to the start.
+      c.addressCounter = 0;
+      c.displayShift = 0;
+      return;
+    case Effect::kEntryMode:
+      WriteStatus(c, EntryMode(status, code));
+      return;
+    case Effect::kDisplayControl: {
+      uint32_t next = DisplayControl(status, code);
+      if ((status & kInterfaceStateMask) == kStateFunctionSet) next |= kInterfaceStateMask;
+      WriteStatus(c, next);
+      return;
+    }
+    case Effect::kCursorStep:
+      c.addressCounter = (code & 0x04) != 0 ? StepForward(c.addressCounter) : StepBackward(c.addressCounter);
+      return;
+    case Effect::kDisplayShift:
+      c.displayShift = (code & 0x04) != 0 ? ShiftLeft(c.displayShift) : ShiftRight(c.displayShift);
+      return;
+    case Effect::kSetAddress:
+      c.addressCounter = code & 0x7F;
+      return;
+  }
+}
+
 void OnInstructionWrite(LcdController& c) {
   const uint32_t status = ReadStatus(c);
   if (c.busyFlag != 0) return;  // lost, as on the real module
   const uint8_t code = FetchByte(kInstructionAddress);
-  switch (Decode(code, status & kInterfaceStateMask)) {
-    case Effect::kIgnored:
-      return;
-    case Effect::kEnterFunctionSet:
-      c.busyFlag = 1;
-      WriteStatus(c, status + 2);  // state 3 becomes 5
-      hostApi.AgsiSetTimer(c.instructionTimer, kInstructionCycles);
-      return;
-    case Effect::kClear:
-      // The clear completes at once in this model: the controller stays idle.
-      std::memset(c.displayRam, kSpace, sizeof(c.displayRam));
-      c.addressCounter = 0;
-      c.displayShift = 0;
-      return;
-    case Effect::kHomeWait:
-      // As the real controller does: cursor and display back to the start.
-      c.busyFlag = 1;
-      c.addressCounter = 0;
-      c.displayShift = 0;
-      hostApi.AgsiSetTimer(c.homeTimer, kHomeCycles);
-      return;
-    case Effect::kEntryMode:
-      c.busyFlag = 1;
-      WriteStatus(c, EntryMode(status, code));
-      hostApi.AgsiSetTimer(c.instructionTimer, kInstructionCycles);
-      return;
-    case Effect::kDisplayControl: {
-      c.busyFlag = 1;
-      uint32_t next = DisplayControl(status, code);
-      if ((status & kInterfaceStateMask) == kStateFunctionSet) next |= kInterfaceStateMask;
-      WriteStatus(c, next);
-      hostApi.AgsiSetTimer(c.instructionTimer, kInstructionCycles);
-      return;
-    }
-    case Effect::kCursorStep:
-      c.busyFlag = 1;
-      c.addressCounter = (code & 0x04) != 0 ? StepForward(c.addressCounter) : StepBackward(c.addressCounter);
-      hostApi.AgsiSetTimer(c.instructionTimer, kInstructionCycles);
-      return;
-    case Effect::kDisplayShift:
-      c.busyFlag = 1;
-      c.displayShift = (code & 0x04) != 0 ? ShiftLeft(c.displayShift) : ShiftRight(c.displayShift);
-      hostApi.AgsiSetTimer(c.instructionTimer, kInstructionCycles);
-      return;
-    case Effect::kSetAddress:
-      c.busyFlag = 1;
-      c.addressCounter = code & 0x7F;
-      hostApi.AgsiSetTimer(c.instructionTimer, kInstructionCycles);
-      return;
+  const Effect effect = Decode(code, status & kInterfaceStateMask);
+  if (effect == Effect::kIgnored) return;
+  if (effect == Effect::kClear) {
+    // The clear completes at once in this model: the controller stays idle.
+    std::memset(c.displayRam, kSpace, sizeof(c.displayRam));
+    c.addressCounter = 0;
+    c.displayShift = 0;
+    return;
   }
+  Apply(c, effect, code, status);
+  BeginBusy(c, effect == Effect::kHomeWait ? Busy::kHome : Busy::kInstruction);
 }
 
 void OnDataWrite(LcdController& c) {
   const uint32_t status = ReadStatus(c);
   if (c.busyFlag != 0 || (status & kInterfaceStateMask) != kStateReady) return;
   const uint8_t value = FetchByte(kDataWriteAddress);
-  BeginBusy(c, c.instructionTimer, kInstructionCycles);
+  BeginBusy(c, Busy::kInstruction);
   c.displayRam[c.addressCounter] = value;
   const bool backwards = (status & kDecrement) != 0;
   c.addressCounter = backwards ? StepBackward(c.addressCounter) : StepForward(c.addressCounter);
@@ -188,25 +184,24 @@ void OnStatusRead(LcdController& c) {
 void OnDataRead(LcdController& c) {
   const uint32_t status = ReadStatus(c);
   if (c.busyFlag != 0) return;  // the read sees what memory held before
-  BeginBusy(c, c.instructionTimer, kInstructionCycles);
+  BeginBusy(c, Busy::kInstruction);
   const uint8_t value = c.displayRam[c.addressCounter];
   c.addressCounter = (status & kDecrement) != 0 ? StepBackward(c.addressCounter) : StepForward(c.addressCounter);
   Supply(kDataReadAddress, value);
 }
 
-void OnInstructionTimer(LcdController& c) {
-  hostApi.AgsiSetTimer(c.instructionTimer, kStopTimer);
+// The end of a busy time; the power-on delay also marks the module powered.
+void EndBusy(LcdController& c, Busy kind) {
+  hostApi.AgsiSetTimer(BusyTimer(c, kind), kAgsiStopTimer);
   c.busyFlag = 0;
 }
 
-void OnHomeTimer(LcdController& c) {
-  hostApi.AgsiSetTimer(c.homeTimer, kStopTimer);
-  c.busyFlag = 0;
-}
+void OnInstructionTimer(LcdController& c) { EndBusy(c, Busy::kInstruction); }
+
+void OnHomeTimer(LcdController& c) { EndBusy(c, Busy::kHome); }
 
 void OnPowerOnTimer(LcdController& c) {
-  c.busyFlag = 0;
-  hostApi.AgsiSetTimer(c.powerOnTimer, kStopTimer);
+  EndBusy(c, Busy::kPowerOn);
   WriteStatus(c, ReadStatus(c) | kPoweredUp);
 }
 

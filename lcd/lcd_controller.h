@@ -29,11 +29,19 @@ inline constexpr uint32_t kDataWriteAddress = 0x40001;
 inline constexpr uint32_t kStatusAddress = 0x40002;
 inline constexpr uint32_t kDataReadAddress = 0x40003;
 
+// What keeps the controller busy, each kind counted by a host timer of its
+// own: an instruction or data access, return home, and the power-on delay.
+enum class Busy { kInstruction, kHome, kPowerOn };
+
 // Busy times in processor cycles.
-inline constexpr uint32_t kInstructionCycles = 740;
-inline constexpr uint32_t kHomeCycles = 16280;
-inline constexpr uint32_t kPowerOnCycles = 393680;
-inline constexpr uint32_t kStopTimer = 0xFFFFFFFFu;
+constexpr uint32_t BusyCycles(Busy kind) {
+  switch (kind) {
+    case Busy::kInstruction: return 740;
+    case Busy::kHome: return 16280;
+    case Busy::kPowerOn: return 393680;
+  }
+  return 0;
+}
 
 inline constexpr int kDisplayRamSize = 128;
 inline constexpr int kLineLength = 40;        // addresses per line
@@ -60,11 +68,20 @@ struct LcdController {
   int32_t addressCounter = 0;  // next data access and cursor; always 0-127
   int32_t displayShift = 0;    // first visible column offset, 0-39
   uint8_t busyFlag = 1;        // busy from load until the first reset's power-on delay
-  VtrDefinition statusVtr = {"LCD_STATUS", 11, 0, 0};
+  VtrDefinition statusVtr = {"LCD_STATUS", kAgsiWordVtr, 0, 0};
   uintptr_t instructionTimer = 0;
   uintptr_t homeTimer = 0;
   uintptr_t powerOnTimer = 0;
 };
+
+constexpr uintptr_t BusyTimer(const LcdController& c, Busy kind) {
+  switch (kind) {
+    case Busy::kInstruction: return c.instructionTimer;
+    case Busy::kHome: return c.homeTimer;
+    case Busy::kPowerOn: return c.powerOnTimer;
+  }
+  return 0;
+}
 
 // The library's one controller, which the host's argument-less callbacks and
 // the display window reach.
@@ -81,6 +98,9 @@ void OnHomeTimer(LcdController& c);
 void OnPowerOnTimer(LcdController& c);
 void CheckBusSelect(LcdController& c);
 uint32_t ResetLcd(LcdController& c);
+// Every accepted access and the reset make the controller busy through here:
+// the busy flag set, and the timer of that kind armed for its time.
+void BeginBusy(LcdController& c, Busy kind);
 
 // The same operations on the library's instance, as the host calls them.
 void OnInstructionWrite();

@@ -2,14 +2,16 @@
 
 #include <cstring>
 
+#include "hex_text.h"
 #include "host_api.h"
+#include "lcd_template.h"
 #include "window_frame.h"
 
 namespace glyphpane {
 
 using agsi::hostApi;
 
-MenuEntry lcdMenuEntry = {1, "LCD-&Module", agsi::ToggleWindow, 0, kLcdDialogId, &lcdWindowSlot};
+MenuEntry lcdMenuEntry = {1, "LCD-&Module", agsi::ToggleWindow, 0, kLcdTemplate, &lcdWindowSlot};
 WindowSlot lcdWindowSlot = {0, 0, 0, {-1, -1, -1, -1}, agsi::UpdateSlotWindow, agsi::CloseSlotWindow};
 
 namespace {
@@ -29,18 +31,11 @@ constexpr BusWatch kBusWatches[] = {
 };
 
 void IssueMap(uint32_t first, uint32_t last, const char* kind) {
-  const std::string command = "MAP " + FormatHex32(first) + ", " + FormatHex32(last) + " " + kind;
+  const std::string command = "MAP " + agsi::HexText(first, 8) + ", " + agsi::HexText(last, 8) + " " + kind;
   hostApi.AgsiExecuteCommand(command.c_str());
 }
 
 }  // namespace
-
-std::string FormatHex32(uint32_t value) {
-  static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text = "0x";
-  for (int shift = 28; shift >= 0; shift -= 4) text += kDigits[(value >> shift) & 0xF];
-  return text;
-}
 
 void MapLcdBus() {
   IssueMap(kInstructionAddress, kDataWriteAddress, "write");
@@ -48,8 +43,8 @@ void MapLcdBus() {
 }
 
 uint32_t DefineLcdSfrs() {
-  hostApi.AgsiDefineSFR("ADDRSEL3", kADDRSEL3, kSfrTypeCode, 0);
-  hostApi.AgsiDefineSFR("BUSCON3", kBUSCON3, kSfrTypeCode, 0);
+  hostApi.AgsiDefineSFR("ADDRSEL3", kADDRSEL3, kAgsiSfrType, 0);
+  hostApi.AgsiDefineSFR("BUSCON3", kBUSCON3, kAgsiSfrType, 0);
   return 1;
 }
 
@@ -97,9 +92,8 @@ uint32_t ResetLcd(LcdController& c) {
   c.addressCounter = 0;
   c.displayShift = 0;
   hostApi.AgsiWriteMemory(kInstructionAddress, sizeof(kZeroes), kZeroes);
-  c.busyFlag = 1;
   const uint32_t written = hostApi.AgsiWriteVTR(c.statusVtr.handle, 0);
-  hostApi.AgsiSetTimer(c.powerOnTimer, kPowerOnCycles);
+  BeginBusy(c, Busy::kPowerOn);
   return written & 1;
 }
 

@@ -17,15 +17,8 @@ inline constexpr uint32_t kAddrSelMask = 0xFFF0;
 inline constexpr uint32_t kBusConMask = 0xD6E2;
 inline constexpr uint32_t kSelectedAddrSel = 0x0400;
 inline constexpr uint32_t kSelectedBusCon = 0x0600;
-inline constexpr uint32_t kSfrTypeCode = 2;
-
-inline constexpr uint32_t kLcdDialogId = 101;
-
 extern MenuEntry lcdMenuEntry;
 extern WindowSlot lcdWindowSlot;
-
-// "0x" and eight upper-case hexadecimal digits.
-std::string FormatHex32(uint32_t value);
 
 void MapLcdBus();
 uint32_t DefineLcdSfrs();

@@ -31,8 +31,9 @@ constinit const agsi::DialogTemplate kLcdDialogTemplate = {
 
 namespace agsi {
 
-const DialogTemplate* FindDialogTemplate(int number) {
-  return number == glyphpane::kLcdTemplate ? &glyphpane::kLcdDialogTemplate : nullptr;
+std::span<const DialogTemplate* const> LibraryDialogTemplates() {
+  static constexpr const DialogTemplate* kTemplates[] = {&glyphpane::kLcdDialogTemplate};
+  return kTemplates;
 }
 
 }  // namespace agsi

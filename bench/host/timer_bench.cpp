@@ -11,7 +11,6 @@ namespace {
 
 using agsi::host::Simulator;
 
-constexpr uint32_t kStop = 0xFFFFFFFFu;
 void Expired() {}
 
 // A simulator with `others` timers armed far in the future and one more,
@@ -28,7 +27,7 @@ void ArmAndStop(benchmark::State& state) {
   const std::unique_ptr<Simulator> sim = SimulatorWithTimers(static_cast<int>(state.range(0)), timer);
   for (auto _ : state) {
     sim->SetTimer(timer, 740);
-    sim->SetTimer(timer, kStop);
+    sim->SetTimer(timer, kAgsiStopTimer);
   }
 }
 

@@ -64,7 +64,7 @@ void BM_BareHostCalls(benchmark::State& state) {
       uint32_t value = 0;
       hostApi.AgsiReadVTR(keylamp::KeyVtr(scanner, line), &value);
       keys |= value;
-      hostApi.AgsiSetTimer(scanner.ledTimers[line].timer, keylamp::kStopTimer);
+      hostApi.AgsiSetTimer(scanner.ledTimers[line].timer, kAgsiStopTimer);
     }
     uint32_t old = 0;
     hostApi.AgsiReadVTR(port2, &old);

@@ -15,7 +15,7 @@ constexpr uint32_t kEmptySfr = 0xFFD4;  // P8: no plug-in here watches it
 uintptr_t emptyTimer = 0;
 
 void Empty() {}
-void EmptyTimer() { AgsiSetTimer(emptyTimer, 0xFFFFFFFF); }
+void EmptyTimer() { AgsiSetTimer(emptyTimer, kAgsiStopTimer); }
 
 // One host with Glyphpane ready (state 15) and empty watches beside it.
 Simulator& Host() {

@@ -1,7 +1,7 @@
 // A DLL's dialog, init data and bitmap resources, read back from the built
 // DLL, against the template data that the resource script was written from
 // and that the Linux windows are built from: the two cannot drift apart.
-// Built once per DLL, with RESOURCE_DLL and TEMPLATE_NUMBER naming it.
+// Built once per DLL, with RESOURCE_DLL naming it and its template source.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -76,8 +76,8 @@ class Resources : public ::testing::Test {
   void SetUp() override {
     module = LoadLibraryExA(RESOURCE_DLL, nullptr, LOAD_LIBRARY_AS_DATAFILE);
     ASSERT_NE(module, nullptr);
-    dialog = agsi::FindDialogTemplate(TEMPLATE_NUMBER);
-    ASSERT_NE(dialog, nullptr);
+    ASSERT_EQ(agsi::LibraryDialogTemplates().size(), 1u) << "one window per plug-in";
+    dialog = agsi::LibraryDialogTemplates().front();
   }
   const uint8_t* Resource(LPCSTR type, int number, std::size_t& size) {
     HRSRC found = FindResourceA(module, MAKEINTRESOURCEA(number), type);
@@ -92,8 +92,8 @@ class Resources : public ::testing::Test {
 
 TEST_F(Resources, DialogIsTheTemplateControlByControl) {
   std::size_t size = 0;
-  const uint8_t* data = Resource(RT_DIALOG, TEMPLATE_NUMBER, size);
-  ASSERT_NE(data, nullptr) << "DIALOG " << TEMPLATE_NUMBER;
+  const uint8_t* data = Resource(RT_DIALOG, dialog->number, size);
+  ASSERT_NE(data, nullptr) << "DIALOG " << dialog->number;
   TemplateReader reader(data);
   EXPECT_EQ(reader.Dword(), agsi::win32::DialogStyle());
   reader.Dword();  // extended style
@@ -145,7 +145,7 @@ TEST_F(Resources, InitDataHoldsEveryDropDownItemInOrder) {
     for (const char* item : control.items) expected.emplace_back(control.number, item);
   }
   std::size_t size = 0;
-  const uint8_t* data = Resource(MAKEINTRESOURCEA(agsi::win32::kInitDataResourceType), TEMPLATE_NUMBER, size);
+  const uint8_t* data = Resource(MAKEINTRESOURCEA(agsi::win32::kInitDataResourceType), dialog->number, size);
   if (expected.empty()) {
     EXPECT_EQ(data, nullptr) << "no init data without a list";
     return;

@@ -1,11 +1,11 @@
-// The host's one way of writing a number in hexadecimal: "0x" and upper-case
-// digits, at least `digits` of them ("0x040002", "0xFF").
+// The one way the host and the plug-ins write a number in hexadecimal: "0x"
+// and upper-case digits, at least `digits` of them ("0x040002", "0xFF").
 #pragma once
 
 #include <cstdint>
 #include <string>
 
-namespace agsi::host {
+namespace agsi {
 
 inline std::string HexText(uint64_t value, int digits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
@@ -18,4 +18,4 @@ inline std::string HexText(uint64_t value, int digits) {
   return "0x" + text;
 }
 
-}  // namespace agsi::host
+}  // namespace agsi
