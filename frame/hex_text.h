@@ -2,6 +2,7 @@
 // and upper-case digits, at least `digits` of them ("0x040002", "0xFF").
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -9,13 +10,12 @@ namespace agsi {
 
 inline std::string HexText(uint64_t value, int digits) {
   static constexpr char kDigits[] = "0123456789ABCDEF";
-  std::string text;
-  do {
-    text.insert(text.begin(), kDigits[value & 0xF]);
-    value >>= 4;
-  } while (value != 0);
-  if (static_cast<int>(text.size()) < digits) text.insert(0, static_cast<std::size_t>(digits) - text.size(), '0');
-  return "0x" + text;
+  int count = 1;
+  while (count < 16 && (value >> (4 * count)) != 0) ++count;
+  count = std::clamp(digits, count, 16);
+  char text[2 + 16] = {'0', 'x'};
+  for (int i = count - 1; i >= 0; --i, value >>= 4) text[2 + i] = kDigits[value & 0xF];
+  return std::string(text, static_cast<std::size_t>(2 + count));
 }
 
 }  // namespace agsi

@@ -14,15 +14,15 @@ namespace agsi::host {
 // set watches (or map memory): the map is then brought up to date and the
 // byte's list, which only ever grows at its end, is followed on from the
 // next watch.
-void Simulator::RunMemoryWatches(uint32_t address, bool write) {
-  uint32_t listIndex = write ? map_.At(address).writeWatches : map_.At(address).readWatches;
+void Simulator::RunMemoryWatches(uint32_t address, uint32_t listIndex, bool write) {
   for (std::size_t i = 0;; ++i) {
     const std::vector<AgsiCallback>& list = map_.WatchList(listIndex);
     if (i >= list.size()) return;
     lastMemoryAddress_ = address;
     list[i]();
     if (map_.Stale()) [[unlikely]] {
-      listIndex = write ? map_.At(address).writeWatches : map_.At(address).readWatches;
+      const MemoryMap::Cell& cell = map_.At(address);
+      listIndex = write ? cell.writeWatches : cell.readWatches;
     }
   }
 }

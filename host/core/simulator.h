@@ -249,7 +249,7 @@ class AGSI_CORE_API Simulator {
   // empty list unless a test asked for refusals.
   bool Refused(Service service) { return !refusals_.empty() && TakeRefusal(service); }
   bool TakeRefusal(Service service);
-  void RunMemoryWatches(uint32_t address, bool write);
+  void RunMemoryWatches(uint32_t address, uint32_t listIndex, bool write);
   [[noreturn]] static void ThrowViolation(uint32_t address, bool write);
   void RunTimersUntil(uint64_t target);
   // A plug-in's watch mostly moves one byte.
@@ -313,7 +313,7 @@ inline uint8_t Simulator::Read8(uint32_t address) {
   if (address >= kMemorySize) [[unlikely]] ThrowViolation(address, false);
   const MemoryMap::Cell& cell = map_.At(address);
   if (!cell.readable) [[unlikely]] ThrowViolation(address, false);
-  if (cell.readWatches != 0) RunMemoryWatches(address, false);
+  if (cell.readWatches != 0) RunMemoryWatches(address, cell.readWatches, false);
   const uint8_t value = memory_[address];
   if (observed_) [[unlikely]] ObserveBus(false, address, value);
   return value;
@@ -323,10 +323,10 @@ inline void Simulator::Write8(uint32_t address, uint8_t value) {
   if (address >= kMemorySize) [[unlikely]] ThrowViolation(address, true);
   const MemoryMap::Cell& cell = map_.At(address);
   if (!cell.writable) [[unlikely]] ThrowViolation(address, true);
-  const bool watched = cell.writeWatches != 0;
+  const uint32_t watches = cell.writeWatches;
   memory_[address] = value;
   if (observed_) [[unlikely]] ObserveBus(true, address, value);
-  if (watched) RunMemoryWatches(address, true);
+  if (watches != 0) RunMemoryWatches(address, watches, true);
 }
 
 }  // namespace agsi::host
