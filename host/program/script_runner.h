@@ -66,7 +66,6 @@ class ScriptRunner {
   std::chrono::milliseconds SleepDuration() const;
   // Bus and chip-register accesses the script has made.
   uint64_t Accesses() const;
-  const std::string& Path() const;
   // Where the script stands: "FILE:LINE" of the innermost line of the
   // script's own code that is running, or "" before the start and at the end.
   std::string Location() const;

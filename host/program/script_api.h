@@ -1,0 +1,115 @@
+// What the script runner and its API files share: the run's context in each
+// Lua thread, the wrapper that turns C++ exceptions into Lua errors, the end
+// of a host call (where a step or the cycle limit yields), the argument
+// checks, and each API group's registration. Qt-free.
+#pragma once
+
+#include <lua.hpp>
+
+#include <chrono>
+#include <cstdint>
+#include <cstdio>
+#include <exception>
+#include <functional>
+#include <limits>
+#include <string>
+#include <vector>
+
+#include "script_runner.h"
+#include "simulated_time.h"
+#include "simulator.h"
+
+namespace agsi::host::program {
+
+// Why the script's coroutine gave control back to the runner.
+enum class YieldReason { kNone, kCheck, kStep, kCycleLimit, kSleep, kQuit };
+
+struct ScriptRunner::Context {
+  Context(Simulator& s, std::string p, std::vector<std::string> a)
+      : simulator(s), path(std::move(p)), arguments(std::move(a)) {}
+
+  Simulator& simulator;
+  std::string path;
+  std::vector<std::string> arguments;
+  lua_State* state = nullptr;
+  lua_State* script = nullptr;  // the coroutine running the script's main body
+  uint64_t cycleLimit = std::numeric_limits<uint64_t>::max();
+  uint64_t clockHz = kDefaultClockHz;
+  std::function<void(MenuEntry*)> selectEntry;
+  bool stepping = false;
+  bool over = false;
+  bool quit = false;
+  YieldReason reason = YieldReason::kNone;
+  std::chrono::milliseconds sleep{0};
+  uint64_t accesses = 0;
+  std::string error;
+};
+
+using Context = ScriptRunner::Context;
+
+// Every thread of the state carries the context in its extra space (Lua
+// copies the main thread's extra space into each new thread).
+inline Context& ContextOf(lua_State* L) {
+  return **reinterpret_cast<Context**>(reinterpret_cast<char*>(L) - LUA_EXTRASPACE);
+}
+
+// Raises a Lua error from a C++ exception. The message is copied out of the
+// exception first, so that no C++ object is alive when Lua unwinds.
+template <typename Body>
+int Guarded(lua_State* L, Body&& body) {
+  char message[600];
+  try {
+    return body();
+  } catch (const std::exception& e) {
+    std::snprintf(message, sizeof message, "%s", e.what());
+  }
+  return luaL_error(L, "%s", message);
+}
+
+// The yield of Finish, out of line: the runner has to look.
+int YieldToRunner(lua_State* L, int results);
+
+// Ends a host call: the coroutine yields when the runner has to look
+// (cycle limit reached, single step) and returns the call's results when it
+// is resumed. Coroutines of the script's own, and calls from places where
+// Lua cannot yield, simply go on. Inline, as every bus access ends here.
+inline int Finish(lua_State* L, int results) {
+  const Context& context = ContextOf(L);
+  if (!context.stepping && context.simulator.Clock() < context.cycleLimit) return results;
+  return YieldToRunner(L, results);
+}
+
+// Lets cycles pass, up to the cycle limit; timers expire on the way.
+inline void AdvanceWithinLimit(Context& context, uint64_t cycles) {
+  const uint64_t clock = context.simulator.Clock();
+  const uint64_t room = clock < context.cycleLimit ? context.cycleLimit - clock : 0;
+  context.simulator.Advance(cycles < room ? cycles : room);
+}
+
+// An integer argument; the usual argument error for anything else.
+inline lua_Integer CheckInteger(lua_State* L, int index) {
+  int isInteger = 0;
+  const lua_Integer value = lua_tointegerx(L, index, &isInteger);
+  return isInteger != 0 ? value : luaL_checkinteger(L, index);
+}
+
+uint32_t CheckUnsigned(lua_State* L, int index, uint64_t maximum, const char* what);
+uint32_t CheckAddress(lua_State* L, int index);
+// A chip register given by its address or its name ("P2", "BUSCON3").
+uint32_t CheckSfr(lua_State* L, int index);
+uintptr_t CheckVtr(lua_State* L, int index);
+MenuEntry* CheckMenuEntry(lua_State* L, int index);
+
+// Picks a menu entry the way the runner was told to (SetMenuSelector).
+void SelectEntry(Context& context, MenuEntry* entry);
+
+// The chunk name of the host's own Lua code, which Location() passes over.
+inline constexpr char kPreludeName[] = "=agsi-host";
+
+// The API groups, each from its own file; they set globals of the state.
+void RegisterBusApi(lua_State* L);     // mem, sfr, vtr
+void RegisterTimeApi(lua_State* L);    // wait, clock, sleep, wait_until ...
+void RegisterHostApi(lua_State* L);    // reset, command, menu, update, expect, quit
+void RegisterWindowApi(lua_State* L);  // open, window, focus and the window methods
+
+}  // namespace agsi::host::program
