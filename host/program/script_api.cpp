@@ -12,20 +12,25 @@ int ContinueWithResults(lua_State*, int, lua_KContext results) { return static_c
 
 int YieldToRunner(lua_State* L, int results) {
   Context& context = ContextOf(L);
+  YieldReason reason = YieldReason::kNone;
+  if (context.simulator.Clock() >= context.cycleLimit) {
+    reason = YieldReason::kCycleLimit;
+  } else if (context.stepping) {
+    reason = YieldReason::kStep;
+  } else if (context.sliceTime.load(std::memory_order_relaxed) == SliceTime::kLong ||
+             context.hostCalls % kHostCallsPerCheck == 0) {
+    reason = YieldReason::kCheck;
+  } else {
+    return results;
+  }
   if (L != context.script || !lua_isyieldable(L)) return results;
-  context.reason = context.simulator.Clock() >= context.cycleLimit ? YieldReason::kCycleLimit : YieldReason::kStep;
+  context.reason = reason;
   return lua_yieldk(L, 0, results, ContinueWithResults);
 }
 
-uint32_t CheckUnsigned(lua_State* L, int index, uint64_t maximum, const char* what) {
-  const lua_Integer value = CheckInteger(L, index);
-  if (value < 0 || static_cast<uint64_t>(value) > maximum) {
-    luaL_error(L, "%s out of range: %I", what, value);
-  }
-  return static_cast<uint32_t>(value);
+void RaiseOutOfRange(lua_State* L, const char* what, lua_Integer value) {
+  luaL_error(L, "%s out of range: %I", what, value);
 }
-
-uint32_t CheckAddress(lua_State* L, int index) { return CheckUnsigned(L, index, kMemorySize - 1, "address"); }
 
 uint32_t CheckSfr(lua_State* L, int index) {
   if (lua_type(L, index) == LUA_TSTRING) {

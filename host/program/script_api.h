@@ -6,6 +6,7 @@
 
 #include <lua.hpp>
 
+#include <atomic>
 #include <chrono>
 #include <cstdint>
 #include <cstdio>
@@ -24,6 +25,29 @@ namespace agsi::host::program {
 // Why the script's coroutine gave control back to the runner.
 enum class YieldReason { kNone, kCheck, kStep, kCycleLimit, kSleep, kQuit };
 
+// How far the real time of a slice has run; the runner's watchdog moves it
+// on from its own thread.
+enum class SliceTime : uint8_t {
+  kLeft,  // the slice goes on
+  kUp,    // the slice ends at the next check call (or hook look)
+  kLong,  // the slice has run kLongSlices times its time: it ends at the next host call or look
+};
+
+// A slice whose time is up ends at the next host call whose number is a
+// multiple of this: where a slice ends the host's event loop runs, and two
+// runs of a script should see the windows' events at the same calls. About
+// as many calls as the VM used to run instructions between two looks at the
+// clock in a busy-poll loop; at full speed a tenth of a millisecond.
+inline constexpr uint64_t kHostCallsPerCheck = 2048;
+// VM instructions between two looks of the hook once a slice's time is up:
+// a script that made no host call since the last look ends its slice there.
+inline constexpr int kInstructionsPerCheck = 20000;
+// Host calls that wait on the window system may be slow, and a script may
+// work long between its calls; a slice that has run this many times its
+// time ends at the next host call (or look of the hook) all the same, so
+// that the main window stays live.
+inline constexpr int kLongSlices = 10;
+
 struct ScriptRunner::Context {
   Context(Simulator& s, std::string p, std::vector<std::string> a)
       : simulator(s), path(std::move(p)), arguments(std::move(a)) {}
@@ -40,6 +64,9 @@ struct ScriptRunner::Context {
   bool over = false;
   bool quit = false;
   YieldReason reason = YieldReason::kNone;
+  std::atomic<SliceTime> sliceTime{SliceTime::kLeft};
+  uint64_t hostCalls = 0;        // every call that ends in Finish, in every coroutine
+  uint64_t hostCallsAtLook = 0;  // at the hook's last look
   std::chrono::milliseconds sleep{0};
   uint64_t accesses = 0;
   std::string error;
@@ -66,16 +93,21 @@ int Guarded(lua_State* L, Body&& body) {
   return luaL_error(L, "%s", message);
 }
 
-// The yield of Finish, out of line: the runner has to look.
+// The rest of Finish, out of line: yields when the runner has to look.
 int YieldToRunner(lua_State* L, int results);
 
 // Ends a host call: the coroutine yields when the runner has to look
-// (cycle limit reached, single step) and returns the call's results when it
-// is resumed. Coroutines of the script's own, and calls from places where
-// Lua cannot yield, simply go on. Inline, as every bus access ends here.
+// (cycle limit reached, single step, the slice's time up at a check call)
+// and returns the call's results when it is resumed. Coroutines of the
+// script's own, and calls from places where Lua cannot yield, simply go
+// on. Inline, as every bus access ends here.
 inline int Finish(lua_State* L, int results) {
-  const Context& context = ContextOf(L);
-  if (!context.stepping && context.simulator.Clock() < context.cycleLimit) return results;
+  Context& context = ContextOf(L);
+  ++context.hostCalls;
+  if (!context.stepping && context.simulator.Clock() < context.cycleLimit &&
+      context.sliceTime.load(std::memory_order_relaxed) == SliceTime::kLeft) {
+    return results;
+  }
   return YieldToRunner(L, results);
 }
 
@@ -93,8 +125,17 @@ inline lua_Integer CheckInteger(lua_State* L, int index) {
   return isInteger != 0 ? value : luaL_checkinteger(L, index);
 }
 
-uint32_t CheckUnsigned(lua_State* L, int index, uint64_t maximum, const char* what);
-uint32_t CheckAddress(lua_State* L, int index);
+// The error of CheckUnsigned, out of line so that the check stays small.
+void RaiseOutOfRange(lua_State* L, const char* what, lua_Integer value);
+
+// An integer argument from 0 to `maximum`; "`what` out of range" else.
+inline uint32_t CheckUnsigned(lua_State* L, int index, uint64_t maximum, const char* what) {
+  const lua_Integer value = CheckInteger(L, index);
+  if (value < 0 || static_cast<uint64_t>(value) > maximum) RaiseOutOfRange(L, what, value);
+  return static_cast<uint32_t>(value);
+}
+
+inline uint32_t CheckAddress(lua_State* L, int index) { return CheckUnsigned(L, index, kMemorySize - 1, "address"); }
 // A chip register given by its address or its name ("P2", "BUSCON3").
 uint32_t CheckSfr(lua_State* L, int index);
 uintptr_t CheckVtr(lua_State* L, int index);

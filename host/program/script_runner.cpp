@@ -1,12 +1,14 @@
 // The script runner's slicing: the script's main body as a Lua coroutine,
-// resumed for slices of real time; a count hook gives the runner a look
-// every kInstructionsPerCheck VM instructions. The API groups live in
-// script_*.cpp.
+// resumed for slices of real time. The VM runs unhooked (a count hook
+// would trap every instruction); a watchdog thread marks the slice's time
+// up and only then arms a hook, so that a loop without host calls ends its
+// slice too. The API groups live in script_*.cpp.
 #include "script_runner.h"
 
 #include <cstring>
 
 #include "script_api.h"
+#include "slice_watchdog.h"
 
 namespace agsi::host::program {
 namespace {
@@ -15,11 +17,25 @@ void SetContext(lua_State* L, Context* context) {
   *reinterpret_cast<Context**>(reinterpret_cast<char*>(L) - LUA_EXTRASPACE) = context;
 }
 
-// Where the script gives the VM a count hook: ends slices of loops that make
-// no host call.
+// The hook that the watchdog arms once a slice's time is up; it looks every
+// kInstructionsPerCheck instructions. While the script makes host calls,
+// Finish ends the slice at the next check call; the hook ends it where the
+// script made none since its last look (a loop of pure Lua), or where the
+// slice has run long. It removes itself before it yields. A coroutine of
+// the script's own that started meanwhile got a copy of the hook: it drops
+// the copy. Where Lua cannot yield (a callback of a C function), the hook
+// stays and looks again.
 void CheckHook(lua_State* L, lua_Debug*) {
   Context& context = ContextOf(L);
-  if (L != context.script || !lua_isyieldable(L)) return;
+  if (L != context.script) {
+    lua_sethook(L, nullptr, 0, 0);
+    return;
+  }
+  const bool calling = context.hostCalls != context.hostCallsAtLook;
+  context.hostCallsAtLook = context.hostCalls;
+  if (calling && context.sliceTime.load(std::memory_order_relaxed) != SliceTime::kLong) return;
+  if (!lua_isyieldable(L)) return;
+  lua_sethook(L, nullptr, 0, 0);
   context.reason = YieldReason::kCheck;
   lua_yield(L, 0);
 }
@@ -60,15 +76,40 @@ std::string ErrorText(lua_State* L) {
 
 }  // namespace
 
+// The runner's watchdog, which moves a slice's time on: up at the slice's
+// deadline (and the hook armed), long at kLongSlices times its time.
+struct ScriptRunner::Slicer {
+  explicit Slicer(Context& context)
+      : watchdog([this, &context]() -> std::optional<SliceWatchdog::Deadline> {
+          if (context.sliceTime.load() != SliceTime::kLeft) {
+            context.sliceTime.store(SliceTime::kLong);
+            return std::nullopt;
+          }
+          context.sliceTime.store(SliceTime::kUp);
+          // From the watchdog's thread while the script runs: Lua allows a
+          // hook to be set asynchronously, as its own interpreter does from
+          // a signal handler.
+          lua_sethook(context.script, CheckHook, LUA_MASKCOUNT, kInstructionsPerCheck);
+          return longDeadline;
+        }) {}
+
+  SliceWatchdog::Deadline longDeadline;  // set before Arm, read by the watchdog
+  SliceWatchdog watchdog;
+};
+
 ScriptRunner::ScriptRunner(Simulator& simulator, std::string path, std::vector<std::string> arguments)
-    : context_(std::make_unique<Context>(simulator, std::move(path), std::move(arguments))) {
+    : context_(std::make_unique<Context>(simulator, std::move(path), std::move(arguments))),
+      slicer_(std::make_unique<Slicer>(*context_)) {
   lua_State* L = luaL_newstate();
   context_->state = L;
   SetContext(L, context_.get());
   luaL_openlibs(L);
 }
 
-ScriptRunner::~ScriptRunner() { lua_close(context_->state); }
+ScriptRunner::~ScriptRunner() {
+  slicer_.reset();  // the watchdog's thread ends before the state goes
+  lua_close(context_->state);
+}
 
 bool ScriptRunner::Load() {
   lua_State* L = context_->state;
@@ -82,7 +123,6 @@ bool ScriptRunner::Load() {
   lua_State* script = lua_newthread(L);
   lua_setfield(L, LUA_REGISTRYINDEX, "agsi-host script");  // keeps the coroutine alive
   lua_xmove(L, script, 1);
-  lua_sethook(script, CheckHook, LUA_MASKCOUNT, kInstructionsPerCheck);
   context_->script = script;
   return true;
 }
@@ -107,8 +147,23 @@ ScriptRunner::Outcome ScriptRunner::Resume(std::chrono::nanoseconds slice, bool 
     if (!context.error.empty()) return Outcome::kFailed;
     return context.quit ? Outcome::kQuit : Outcome::kFinished;
   }
-  const auto deadline = std::chrono::steady_clock::now() + slice;
+  const auto now = std::chrono::steady_clock::now();
+  const auto deadline = now + slice;
   context.stepping = stepping;
+  context.hostCallsAtLook = context.hostCalls;
+  slicer_->longDeadline = now + kLongSlices * slice;
+  slicer_->watchdog.Arm(deadline);
+  const Outcome outcome = ResumeUntil(deadline);
+  // Nothing of this slice may reach a later one: the watchdog is off, a
+  // hook that it set goes, and the next slice starts with its time left.
+  slicer_->watchdog.Disarm();
+  lua_sethook(context.script, nullptr, 0, 0);
+  context.sliceTime.store(SliceTime::kLeft);
+  return outcome;
+}
+
+ScriptRunner::Outcome ScriptRunner::ResumeUntil(std::chrono::steady_clock::time_point deadline) {
+  Context& context = *context_;
   while (true) {
     if (context.simulator.Clock() >= context.cycleLimit) return Outcome::kCycleLimit;
     context.reason = YieldReason::kNone;
