@@ -45,8 +45,10 @@ inline constexpr int kInstructionsPerCheck = 20000;
 // Host calls that wait on the window system may be slow, and a script may
 // work long between its calls; a slice that has run this many times its
 // time ends at the next host call (or look of the hook) all the same, so
-// that the main window stays live.
-inline constexpr int kLongSlices = 10;
+// that the main window stays live. Far beyond the time of kHostCallsPerCheck
+// traced calls on a busy machine, so that it does not move the ends of
+// ordinary slices.
+inline constexpr int kLongSlices = 100;
 
 struct ScriptRunner::Context {
   Context(Simulator& s, std::string p, std::vector<std::string> a)

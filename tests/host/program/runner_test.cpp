@@ -59,13 +59,15 @@ TEST_F(Runner, ASliceEndsAtACheckCallOnceItsTimeIsUp) {
 }
 
 TEST_F(Runner, ASliceThatHasRunLongEndsBeforeItsCheckCall) {
-  // Each host call follows about 10000 VM instructions, so kHostCallsPerCheck
-  // calls take far longer than kLongSlices slices of 2 ms: the slice ends
-  // at the next host call (or look of the hook) after that time instead.
+  // Each host call follows about 10000 VM instructions, which the hook
+  // traps one by one once the slice's time is up: kHostCallsPerCheck calls
+  // take far longer than kLongSlices slices of half a millisecond, so the
+  // slice ends at the next host call (or look of the hook) after that time.
+  constexpr auto kSlice = 500us;
   ScriptRunner& runner = Start("while true do\n  for i = 1, 10000 do end\n  mem.read(0x40002)\nend\n");
   const auto start = std::chrono::steady_clock::now();
-  EXPECT_EQ(runner.Run(2ms), Outcome::kPaused);
-  EXPECT_GE(std::chrono::steady_clock::now() - start, kLongSlices * 2ms);
+  EXPECT_EQ(runner.Run(kSlice), Outcome::kPaused);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kLongSlices * kSlice);
   EXPECT_GT(runner.Accesses(), 0u);
   EXPECT_LT(runner.Accesses(), kHostCallsPerCheck);
 }
