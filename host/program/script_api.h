@@ -1,7 +1,8 @@
 // What the script runner and its API files share: the run's context in each
-// Lua thread, the wrapper that turns C++ exceptions into Lua errors, the end
-// of a host call (where a step or the cycle limit yields), the argument
-// checks, and each API group's registration. Qt-free.
+// Lua thread, where slices end, the wrapper that turns C++ exceptions into
+// Lua errors, the end of a host call (where a step, the cycle limit or the
+// end of a slice yields), the argument checks, and each API group's
+// registration. Qt-free.
 #pragma once
 
 #include <lua.hpp>
