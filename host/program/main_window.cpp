@@ -14,6 +14,7 @@
 
 #include <algorithm>
 
+#include "hex_text.h"
 #include "register_values.h"
 #include "script_driver.h"
 #include "simulator.h"
@@ -24,11 +25,8 @@ namespace {
 
 enum RegisterColumn { kNameColumn = 0, kValueColumn = 1, kColumnCount = 2 };
 
-QString HexText(uint32_t value, uint32_t mask) {
-  int digits = 1;
-  while (digits < 8 && (mask >> (4 * digits)) != 0) ++digits;
-  return QStringLiteral("0x") + QString::number(value, 16).toUpper().rightJustified(digits, QLatin1Char('0'));
-}
+// A register's value in its table cell, with digits for the register's width.
+QString HexCell(uint32_t value, uint32_t mask) { return QString::fromStdString(HexText(value, HexDigitsFor(mask))); }
 
 // The user's entry of a register value: hexadecimal with 0x, else decimal.
 std::optional<uint64_t> ParseValue(const QString& text) {
@@ -166,7 +164,7 @@ void MainWindow::RefreshChipRegisters() {
     for (int row = 0; row < chipRegisters_->rowCount(); ++row) {
       const ChipRegister& sfr = sfrs[static_cast<std::size_t>(row)];
       auto* name = new QTableWidgetItem(QStringLiteral("%1 (%2)").arg(QString::fromStdString(sfr.name),
-                                                                      HexText(sfr.address, 0xFFFF)));
+                                                                      HexCell(sfr.address, 0xFFFF)));
       name->setFlags(Qt::ItemIsEnabled);
       chipRegisters_->setItem(row, kNameColumn, name);
       auto* value = new QTableWidgetItem;
@@ -175,7 +173,7 @@ void MainWindow::RefreshChipRegisters() {
     }
   }
   for (int row = 0; row < chipRegisters_->rowCount(); ++row) {
-    const QString text = HexText(sfrs[static_cast<std::size_t>(row)].value, 0xFFFF);
+    const QString text = HexCell(sfrs[static_cast<std::size_t>(row)].value, 0xFFFF);
     QTableWidgetItem* value = chipRegisters_->item(row, kValueColumn);
     if (value->text() != text) value->setText(text);
   }
@@ -210,7 +208,7 @@ void MainWindow::RefreshDisplay() {
   for (int row = 0; row < registers_->rowCount(); ++row) {
     const VirtualRegister& vtr = vtrs[static_cast<std::size_t>(row)];
     QTableWidgetItem* value = registers_->item(row, kValueColumn);
-    const QString text = HexText(vtr.value, vtr.mask);
+    const QString text = HexCell(vtr.value, vtr.mask);
     if (value->text() != text) value->setText(text);
   }
   const std::vector<MenuEntry*> entries = simulator_.MenuEntries();

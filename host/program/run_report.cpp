@@ -4,9 +4,9 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <optional>
 
+#include "hex_text.h"
 #include "seven_segment.h"
 #include "simulator.h"
 #include "window_access.h"
@@ -15,19 +15,6 @@ namespace agsi::host::program {
 namespace {
 
 constexpr std::array<const char*, 6> kLedRegistersLeftToRight = {"LED5", "LED4", "LED3", "LED2", "LED1", "LED0"};
-
-std::string Hex(uint32_t value, int digits) {
-  char text[16];
-  std::snprintf(text, sizeof text, "0x%0*X", digits, value);
-  return text;
-}
-
-// Hex digits enough for the register's width.
-int DigitsFor(uint32_t mask) {
-  int digits = 1;
-  while (digits < 8 && (mask >> (4 * digits)) != 0) ++digits;
-  return digits;
-}
 
 std::optional<uint32_t> VtrValue(const Simulator& simulator, std::string_view name) {
   for (const VirtualRegister& vtr : simulator.Vtrs()) {
@@ -112,7 +99,7 @@ std::string DescribeVirtualRegisters(const Simulator& simulator) {
   std::string text = "Virtual registers\n";
   for (const VirtualRegister& vtr : simulator.Vtrs()) {
     text += "  " + vtr.name + std::string(width - vtr.name.size(), ' ') + " = " +
-            Hex(vtr.value, DigitsFor(vtr.mask)) + "\n";
+            HexText(vtr.value, HexDigitsFor(vtr.mask)) + "\n";
   }
   return text;
 }

@@ -26,9 +26,6 @@ namespace agsi::host::program {
 // Processor cycles that one access of the script (mem.*, sfr.*) takes; a
 // 16-bit access is one access of the 16-bit bus.
 inline constexpr uint64_t kBusAccessCycles = 2;
-// VM instructions between two chances of the host to end a slice; a loop
-// that makes no host call is still sliced.
-inline constexpr int kInstructionsPerCheck = 20000;
 
 class ScriptRunner {
  public:
@@ -57,7 +54,8 @@ class ScriptRunner {
   // before Load.
   void SetClockFrequency(uint64_t hz);
 
-  // Runs the script for about one slice of real time.
+  // Runs the script for about one slice of real time; a loop that makes no
+  // host call ends its slice too.
   Outcome Run(std::chrono::nanoseconds slice);
   // Runs the script up to and including its next host call (or one slice).
   Outcome Step(std::chrono::nanoseconds slice);
@@ -66,7 +64,6 @@ class ScriptRunner {
   std::chrono::milliseconds SleepDuration() const;
   // Bus and chip-register accesses the script has made.
   uint64_t Accesses() const;
-  const std::string& Path() const;
   // Where the script stands: "FILE:LINE" of the innermost line of the
   // script's own code that is running, or "" before the start and at the end.
   std::string Location() const;
@@ -74,8 +71,12 @@ class ScriptRunner {
   struct Context;
 
  private:
+  struct Slicer;
+
   Outcome Resume(std::chrono::nanoseconds slice, bool stepping);
+  Outcome ResumeUntil(std::chrono::steady_clock::time_point deadline);
   std::unique_ptr<Context> context_;
+  std::unique_ptr<Slicer> slicer_;
 };
 
 }  // namespace agsi::host::program

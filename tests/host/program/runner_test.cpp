@@ -2,7 +2,10 @@
 // the cycle limit and real-time sleeps, the way the GUI drives them.
 #include <gtest/gtest.h>
 
+#include <chrono>
+
 #include "program_run.h"
+#include "script_api.h"
 #include "script_runner.h"
 #include "simulator.h"
 
@@ -37,6 +40,36 @@ TEST_F(Runner, ASliceEndsALoopThatMakesNoHostCall) {
   EXPECT_EQ(runner.Run(2ms), Outcome::kPaused);
   EXPECT_EQ(runner.Run(2ms), Outcome::kPaused);
   EXPECT_EQ(simulator_.Clock(), 0u);
+  EXPECT_NE(runner.Location(), "") << "paused in the loop";
+}
+
+TEST_F(Runner, ASliceEndsAtACheckCallOnceItsTimeIsUp) {
+  // Where a slice ends the host's event loop runs; two runs of a script
+  // see it at the same calls when slices end only at every
+  // kHostCallsPerCheck-th host call.
+  ScriptRunner& runner = Start("while true do mem.read(0x40002) end\n");
+  uint64_t before = 0;
+  for (int slice = 0; slice < 4; ++slice) {
+    EXPECT_EQ(runner.Run(1ms), Outcome::kPaused);
+    EXPECT_GT(runner.Accesses(), before);
+    EXPECT_EQ(runner.Accesses() % kHostCallsPerCheck, 0u) << "slice " << slice << " ended after call "
+                                                          << runner.Accesses();
+    before = runner.Accesses();
+  }
+}
+
+TEST_F(Runner, ASliceThatHasRunLongEndsBeforeItsCheckCall) {
+  // Each host call follows about 10000 VM instructions, which the hook
+  // traps one by one once the slice's time is up: kHostCallsPerCheck calls
+  // take far longer than kLongSlices slices of half a millisecond, so the
+  // slice ends at the next host call (or look of the hook) after that time.
+  constexpr auto kSlice = 500us;
+  ScriptRunner& runner = Start("while true do\n  for i = 1, 10000 do end\n  mem.read(0x40002)\nend\n");
+  const auto start = std::chrono::steady_clock::now();
+  EXPECT_EQ(runner.Run(kSlice), Outcome::kPaused);
+  EXPECT_GE(std::chrono::steady_clock::now() - start, kLongSlices * kSlice);
+  EXPECT_GT(runner.Accesses(), 0u);
+  EXPECT_LT(runner.Accesses(), kHostCallsPerCheck);
 }
 
 TEST_F(Runner, ABusyPollLoopGoesOnFromSliceToSlice) {
@@ -59,6 +92,17 @@ TEST_F(Runner, AStepRunsOneHostCall) {
   EXPECT_EQ(runner.Step(1s), Outcome::kPaused);
   EXPECT_EQ(simulator_.Clock(), 3 * kBusAccessCycles + 100);
   EXPECT_EQ(runner.Step(1s), Outcome::kFinished);
+}
+
+TEST_F(Runner, AStepShowsTheLineOfTheHostCall) {
+  ScriptRunner& runner = Start("wait(1)\nlocal x = 0\nfor i = 1, 5 do x = x + i end\nwait(2)\n");
+  EXPECT_EQ(runner.Location(), "");
+  EXPECT_EQ(runner.Step(1s), Outcome::kPaused);
+  EXPECT_EQ(runner.Location(), "script.lua:1");
+  EXPECT_EQ(runner.Step(1s), Outcome::kPaused);
+  EXPECT_EQ(runner.Location(), "script.lua:4");
+  EXPECT_EQ(runner.Step(1s), Outcome::kFinished);
+  EXPECT_EQ(runner.Location(), "");
 }
 
 TEST_F(Runner, TheCycleLimitStopsTheClockExactlyThere) {
