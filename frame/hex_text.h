@@ -18,4 +18,11 @@ inline std::string HexText(uint64_t value, int digits) {
   return std::string(text, static_cast<std::size_t>(2 + count));
 }
 
+// Digits enough for every value of a register with this mask (0xFF: 2).
+inline int HexDigitsFor(uint32_t mask) {
+  int digits = 1;
+  while (digits < 8 && (mask >> (4 * digits)) != 0) ++digits;
+  return digits;
+}
+
 }  // namespace agsi
