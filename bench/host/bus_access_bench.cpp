@@ -118,22 +118,23 @@ Simulator& ReadyLcd() {
   return *simulator;
 }
 
-std::string WritePollScript() {
-  const std::string path = "/tmp/agsi-host-bench-" + std::to_string(getpid()) + ".lua";
+// The poll loop as a stimulus script; `prelude` may bind the bus functions
+// to locals, as a script's hot loop would.
+std::string WritePollScript(const char* name, const char* prelude, const char* read, const char* write) {
+  const std::string path = "/tmp/agsi-host-bench-" + std::to_string(getpid()) + "-" + name + ".lua";
   std::ofstream(path) << "local STATUS, INSTRUCTION, BUSY = 0x40002, 0x40000, 0x80\n"
-                         "local accesses = 0\n"
-                         "while accesses < " << kAccessesPerRun << " do\n"
-                         "  if mem.read(STATUS) & BUSY == 0 then\n"
-                         "    mem.write(INSTRUCTION, 0x14)\n"
-                         "    accesses = accesses + 1\n"
-                         "  end\n"
-                         "  accesses = accesses + 1\n"
-                         "end\n";
+                      << prelude << "local accesses = 0\n"
+                      << "while accesses < " << kAccessesPerRun << " do\n"
+                      << "  if " << read << "(STATUS) & BUSY == 0 then\n"
+                      << "    " << write << "(INSTRUCTION, 0x14)\n"
+                      << "    accesses = accesses + 1\n"
+                      << "  end\n"
+                      << "  accesses = accesses + 1\n"
+                      << "end\n";
   return path;
 }
 
-void LuaBusyPoll(benchmark::State& state) {
-  const std::string script = WritePollScript();
+void RunPollScript(benchmark::State& state, const std::string& script) {
   uint64_t accesses = 0;
   for (auto _ : state) {
     state.PauseTiming();
@@ -148,7 +149,19 @@ void LuaBusyPoll(benchmark::State& state) {
   std::remove(script.c_str());
   state.SetItemsProcessed(static_cast<int64_t>(accesses));
 }
+
+// The loop as a script's hot loop is written: the bus functions in locals.
+void LuaBusyPoll(benchmark::State& state) {
+  RunPollScript(state, WritePollScript("local", "local read, write = mem.read, mem.write\n", "read", "write"));
+}
 BENCHMARK(LuaBusyPoll)->Unit(benchmark::kMillisecond);
+
+// The same loop looking the functions up in the global table `mem` at every
+// call, which adds the interpreter's two table look-ups to each access.
+void LuaBusyPollGlobalLookups(benchmark::State& state) {
+  RunPollScript(state, WritePollScript("global", "", "mem.read", "mem.write"));
+}
+BENCHMARK(LuaBusyPollGlobalLookups)->Unit(benchmark::kMillisecond);
 
 void CxxBusyPoll(benchmark::State& state) {
   uint64_t accesses = 0;

@@ -1,11 +1,15 @@
 // The script runner's slicing: the script's main body as a Lua coroutine,
 // resumed for slices of real time. The VM runs unhooked (a count hook
 // would trap every instruction); a watchdog thread marks the slice's time
-// up and only then arms a hook, so that a loop without host calls ends its
-// slice too. The API groups live in script_*.cpp.
+// up and only then has a hook armed, so that a loop without host calls ends
+// its slice too. The API groups live in script_*.cpp.
 #include "script_runner.h"
 
+#include <pthread.h>
+#include <signal.h>
+
 #include <cstring>
+#include <stdexcept>
 
 #include "script_api.h"
 #include "slice_watchdog.h"
@@ -38,6 +42,36 @@ void CheckHook(lua_State* L, lua_Debug*) {
   lua_sethook(L, nullptr, 0, 0);
   context.reason = YieldReason::kCheck;
   lua_yield(L, 0);
+}
+
+// The hook is armed on the script's own thread, by a signal that the
+// watchdog sends it: Lua lets a signal handler set a hook, because the
+// interrupted VM cannot change its state meanwhile; from another thread,
+// setting the hook would race with the VM over its call frames.
+int HookSignal() { return SIGRTMIN + 3; }
+
+void OnHookSignal(int, siginfo_t* info, void*) {
+  if (info->si_code != SI_QUEUE || info->si_value.sival_ptr == nullptr) return;
+  const Context& context = *static_cast<const Context*>(info->si_value.sival_ptr);
+  lua_sethook(context.script, CheckHook, LUA_MASKCOUNT, kInstructionsPerCheck);
+}
+
+void InstallHookSignal() {
+  static const bool installed = [] {
+    struct sigaction action {};
+    action.sa_sigaction = OnHookSignal;
+    action.sa_flags = SA_SIGINFO | SA_RESTART;
+    sigemptyset(&action.sa_mask);
+    return sigaction(HookSignal(), &action, nullptr) == 0;
+  }();
+  if (!installed) throw std::runtime_error("cannot install the script runner's signal handler");
+}
+
+// A signal the watchdog has sent this thread is delivered, at the latest,
+// when the thread next returns from the kernel: this call makes it so.
+void TakePendingSignals() {
+  sigset_t current;
+  pthread_sigmask(SIG_BLOCK, nullptr, &current);
 }
 
 // arg[0] is the script, arg[1..] what followed it on the command line.
@@ -86,14 +120,16 @@ struct ScriptRunner::Slicer {
             return std::nullopt;
           }
           context.sliceTime.store(SliceTime::kUp);
-          // From the watchdog's thread while the script runs: Lua allows a
-          // hook to be set asynchronously, as its own interpreter does from
-          // a signal handler.
-          lua_sethook(context.script, CheckHook, LUA_MASKCOUNT, kInstructionsPerCheck);
+          sigval value{};
+          value.sival_ptr = &context;
+          pthread_sigqueue(scriptThread, HookSignal(), value);
           return longDeadline;
-        }) {}
+        }) {
+    InstallHookSignal();
+  }
 
   SliceWatchdog::Deadline longDeadline;  // set before Arm, read by the watchdog
+  pthread_t scriptThread{};               // likewise: the thread that resumes the script
   SliceWatchdog watchdog;
 };
 
@@ -152,11 +188,14 @@ ScriptRunner::Outcome ScriptRunner::Resume(std::chrono::nanoseconds slice, bool 
   context.stepping = stepping;
   context.hostCallsAtLook = context.hostCalls;
   slicer_->longDeadline = now + kLongSlices * slice;
+  slicer_->scriptThread = pthread_self();
   slicer_->watchdog.Arm(deadline);
   const Outcome outcome = ResumeUntil(deadline);
-  // Nothing of this slice may reach a later one: the watchdog is off, a
-  // hook that it set goes, and the next slice starts with its time left.
+  // Nothing of this slice may reach a later one: the watchdog is off, its
+  // signal delivered, the hook that it set gone, and the next slice starts
+  // with its time left.
   slicer_->watchdog.Disarm();
+  TakePendingSignals();
   lua_sethook(context.script, nullptr, 0, 0);
   context.sliceTime.store(SliceTime::kLeft);
   return outcome;
