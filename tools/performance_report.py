@@ -85,8 +85,8 @@ def goals(m):
          ns("ReadWith256Watches") / ns("ReadWithEmptyWatch"), 1.2, "x, at most"),
         ("Busy-polling Glyphpane from C++", f"{rate('CxxBusyPoll'):.1f} M accesses/s",
          rate("CxxBusyPoll"), 120, "M/s, at least"),
-        ("Busy-polling Glyphpane from a Lua script", f"{rate('LuaBusyPoll'):.1f} M accesses/s",
-         rate("LuaBusyPoll"), 18, "M/s, at least"),
+        ("Busy-polling Glyphpane from a Lua script (bus functions in locals)",
+         f"{rate('LuaBusyPoll'):.1f} M accesses/s", rate("LuaBusyPoll"), 18, "M/s, at least"),
         ("Status read running OnStatusRead, against an empty read watch",
          f"{ns('OnStatusReadCost'):.1f} ns vs {ns('EmptyReadWatch'):.1f} ns",
          ns("OnStatusReadCost") / ns("EmptyReadWatch"), 2.0, "x, under"),
@@ -113,6 +113,35 @@ def figure(entry):
     return f"{entry['ns']:.1f} ns"
 
 
+# The hot paths, each with what it is measured against: (what, benchmark,
+# reference benchmark or None).
+HOT_PATHS = [
+    ("Program read of a byte with one empty watch", "ReadWithEmptyWatch", "FlatTableFloor"),
+    ("The same read with 256 more memory watches and 64 more ranges elsewhere", "ReadWith256Watches", None),
+    ("Status read running Glyphpane's OnStatusRead", "OnStatusReadCost", "EmptyReadWatch"),
+    ("Busy-polling Glyphpane from C++", "CxxBusyPoll", None),
+    ("Busy-polling Glyphpane from Lua, bus functions in locals", "LuaBusyPoll", None),
+    ("Busy-polling Glyphpane from Lua, mem.read looked up at every call", "LuaBusyPollGlobalLookups", None),
+    ("ScanPorts, no line selected (6 host calls)", "BM_ScanPorts/selected:0", "BM_BareHostCalls/selected:0"),
+    ("ScanPorts, two lines selected (12 host calls)", "BM_ScanPorts/selected:2", "BM_BareHostCalls/selected:2"),
+    ("Arming and stopping a timer, 3 armed", "ArmAndStop/armed:3", None),
+    ("Arming and stopping a timer, 300 armed", "ArmAndStop/armed:300", "ArmAndStop/armed:3"),
+    ("A timer's expiry, 300 armed", "ArmAndExpire/armed:300", "ArmAndExpire/armed:3"),
+]
+
+
+def hot_paths(after, before):
+    lines = ["## The hot paths", "",
+             "| Path | Before | After | Measured against (after) |", "|---|---|---|---|"]
+    for what, name, reference in HOT_PATHS:
+        previous = before["medians"].get(name) if before else None
+        against = "-"
+        if reference:
+            against = f"`{reference}`: {figure(after['medians'][reference])}"
+        lines.append(f"| {what} (`{name}`) | {figure(previous)} | {figure(after['medians'][name])} | {against} |")
+    return lines + [""]
+
+
 def write_report(path, after, before):
     lines = ["# Performance", "",
              "Written by `tools/run-benchmarks.sh` from Google Benchmark medians of "
@@ -125,7 +154,7 @@ def write_report(path, after, before):
     if before:
         b = before["machine"]
         lines.append(f"- Before: {b['processor']}, {b['cores']} cores, {b['system']}, {b['compiler']}; "
-                     f"load {b['load']} at the start; {b['date']}.")
+                     f"load {b['load']} at the start; {b['date']}. {b.get('note', '')}".rstrip())
     lines += ["", "## Goals", "", "| Goal | Measured | Ratio or rate | Limit | Met |", "|---|---|---|---|---|"]
     failed = 0
     for what, measured, value, limit, how in goals(after["medians"]):
@@ -133,7 +162,8 @@ def write_report(path, after, before):
         failed += 0 if ok else 1
         lines.append(f"| {what} | {measured} | {value:.2f} | {how.split(',')[1].strip()} {limit} {how.split(',')[0]} "
                      f"| {'yes' if ok else 'NO'} |")
-    lines += ["", "## Every benchmark, before and after", "",
+    lines += [""] + hot_paths(after, before)
+    lines += ["## Every benchmark, before and after", "",
               "Times per iteration (one access, one callback, one scan...); the busy-polling runs as accesses per "
               "second.", "", "| Benchmark | Before | After | Heap allocations per iteration |", "|---|---|---|---|"]
     for name, entry in after["medians"].items():

@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hex_text.h"
+#include "register_watches.h"
 #include "simulator.h"
 
 namespace agsi::host {
@@ -49,24 +50,13 @@ uint32_t Simulator::SetWatchOnSfr(uint32_t address, AgsiCallback cb, uint32_t ki
   return 1;
 }
 
-// By index, fetching the register afresh after every callback: a watch may
-// declare registers or set watches, which moves the table's storage.
-void Simulator::RunSfrWatches(std::size_t index, bool write) {
-  for (std::size_t i = 0;; ++i) {
-    const ChipRegister& sfr = sfrs_[index];
-    const std::vector<AgsiCallback>& list = write ? sfr.writeWatches : sfr.readWatches;
-    if (i >= list.size()) return;
-    list[i]();
-  }
-}
-
 void Simulator::WriteSfr(uint32_t address, uint16_t value) {
   ChipRegister* sfr = SfrAt(address);
   if (sfr == nullptr) throw UsageError("no chip register at " + HexText(address, 4));
   sfr->value = value;
   if (changes_) changes_(Change{Change::Kind::kSfr, address, value});
   if (Tracing()) Trace(TraceKind::kRegister, "write " + sfr->name + " = " + HexText(value, 4));
-  RunSfrWatches(static_cast<std::size_t>(sfr - sfrs_.data()), true);
+  RunRegisterWatches(sfrs_, static_cast<std::size_t>(sfr - sfrs_.data()), true);
 }
 
 uint16_t Simulator::PortPins(uint32_t address, uint16_t latch) {
@@ -83,7 +73,7 @@ uint16_t Simulator::ReadSfr(uint32_t address) {
   if (sfr == nullptr) throw UsageError("no chip register at " + HexText(address, 4));
   const std::size_t index = static_cast<std::size_t>(sfr - sfrs_.data());
   sfrReadOverride_.reset();
-  RunSfrWatches(index, false);
+  RunRegisterWatches(sfrs_, index, false);
   const uint16_t value =
       sfrReadOverride_ ? static_cast<uint16_t>(*sfrReadOverride_) : PortPins(address, sfrs_[index].value);
   sfrReadOverride_.reset();

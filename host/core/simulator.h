@@ -260,8 +260,6 @@ class AGSI_CORE_API Simulator {
       std::memcpy(to, from, count);
     }
   }
-  void RunSfrWatches(std::size_t index, bool write);
-  void RunVtrWatches(std::size_t index, bool write);
   ChipRegister* SfrAt(uint32_t address);
   VirtualRegister* VtrAt(uintptr_t handle);
   uint16_t PortPins(uint32_t address, uint16_t latch);

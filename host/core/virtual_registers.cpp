@@ -4,6 +4,7 @@
 #include <string>
 
 #include "hex_text.h"
+#include "register_watches.h"
 #include "simulator.h"
 
 namespace agsi::host {
@@ -58,17 +59,6 @@ uint32_t Simulator::SetWatchOnVtr(uintptr_t handle, AgsiCallback cb, uint32_t ki
   return 1;
 }
 
-// By index, fetching the register afresh after every callback: a watch may
-// define registers or set watches, which moves the table's storage.
-void Simulator::RunVtrWatches(std::size_t index, bool write) {
-  for (std::size_t i = 0;; ++i) {
-    const VirtualRegister& vtr = vtrs_[index];
-    const std::vector<AgsiCallback>& list = write ? vtr.writeWatches : vtr.readWatches;
-    if (i >= list.size()) return;
-    list[i]();
-  }
-}
-
 uint32_t Simulator::ReadVtr(uintptr_t handle, uint32_t* value) {
   const VirtualRegister* vtr = VtrAt(handle);
   if (vtr == nullptr || value == nullptr) return 0;
@@ -83,13 +73,13 @@ uint32_t Simulator::WriteVtr(uintptr_t handle, uint32_t value) {
   vtr->value = value & vtr->mask;
   if (changes_) changes_(Change{Change::Kind::kVtr, static_cast<uint32_t>(handle - 1), vtr->value});
   if (Tracing()) Trace(TraceKind::kRegister, "write " + vtr->name + " = " + HexText(vtr->value, 4));
-  if (!vtr->writeWatches.empty()) RunVtrWatches(handle - 1, true);
+  if (!vtr->writeWatches.empty()) RunRegisterWatches(vtrs_, handle - 1, true);
   return 1;
 }
 
 uint32_t Simulator::ReadVtrAsUser(uintptr_t handle) {
   if (VtrAt(handle) == nullptr) throw UsageError("no virtual register with handle " + std::to_string(handle));
-  RunVtrWatches(handle - 1, false);
+  RunRegisterWatches(vtrs_, handle - 1, false);
   return vtrs_[handle - 1].value;
 }
 
