@@ -14,8 +14,10 @@ import datetime
 import json
 import os
 import platform
+import shutil
 import subprocess
 import sys
+import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BASELINE = os.path.join(ROOT, "bench", "baseline.json")
@@ -43,6 +45,32 @@ def run_benchmarks(build_dir):
                 "allocs": entry.get("allocs/iter"),
             }
     return medians
+
+
+# Instructions per access of the busy-polling loops, counted by callgrind
+# inside the benchmark function: repeatable where nanoseconds are not.
+COUNTED = ["CxxBusyPoll", "LuaBusyPoll", "LuaBusyPollGlobalLookups"]
+
+
+def count_instructions(build_dir):
+    if shutil.which("valgrind") is None:
+        return {}
+    counts = {}
+    program = os.path.join(build_dir, "bin", "host_bus_bench")
+    for name in COUNTED:
+        with tempfile.TemporaryDirectory() as folder:
+            out = os.path.join(folder, "callgrind.out")
+            run = subprocess.run(
+                ["valgrind", "--tool=callgrind", f"--callgrind-out-file={out}", "--collect-atstart=no",
+                 f"--toggle-collect=*{name}(*", program, f"--benchmark_filter=^{name}$",
+                 "--benchmark_min_time=0.001", "--benchmark_format=json"],
+                check=True, capture_output=True, text=True)
+            entry = json.loads(run.stdout)["benchmarks"][0]
+            accesses = entry["items_per_second"] * entry["real_time"] * {"ms": 1e-3, "ns": 1e-9}[entry["time_unit"]]
+            with open(out) as data:
+                totals = next(line for line in data if line.startswith(("summary:", "totals:")))
+            counts[name] = int(totals.split()[1]) / accesses
+    return counts
 
 
 def machine():
@@ -142,6 +170,19 @@ def hot_paths(after, before):
     return lines + [""]
 
 
+def instructions(after, before):
+    counted = after.get("instructions") or {}
+    if not counted:
+        return ["(Instruction counts need valgrind, which was not found.)", ""]
+    previous = (before or {}).get("instructions") or {}
+    lines = ["Instructions per bus access of the busy-polling loops (callgrind, whole loop: script or C++, "
+             "host, plug-in):", "", "| Loop | Before | After |", "|---|---|---|"]
+    for name in COUNTED:
+        was = f"{previous[name]:.0f}" if name in previous else "-"
+        lines.append(f"| `{name}` | {was} | {counted.get(name, 0):.0f} |")
+    return lines + [""]
+
+
 def write_report(path, after, before):
     lines = ["# Performance", "",
              "Written by `tools/run-benchmarks.sh` from Google Benchmark medians of "
@@ -162,7 +203,7 @@ def write_report(path, after, before):
         failed += 0 if ok else 1
         lines.append(f"| {what} | {measured} | {value:.2f} | {how.split(',')[1].strip()} {limit} {how.split(',')[0]} "
                      f"| {'yes' if ok else 'NO'} |")
-    lines += [""] + hot_paths(after, before)
+    lines += [""] + hot_paths(after, before) + instructions(after, before)
     lines += ["## Every benchmark, before and after", "",
               "Times per iteration (one access, one callback, one scan...); the busy-polling runs as accesses per "
               "second.", "", "| Benchmark | Before | After | Heap allocations per iteration |", "|---|---|---|---|"]
@@ -183,7 +224,8 @@ def main():
                         help="keep this run as the 'before' figures instead of writing the report")
     parser.add_argument("--out", default=os.path.join(ROOT, "docs", "performance.md"))
     args = parser.parse_args()
-    run = {"machine": machine(), "medians": run_benchmarks(args.build_dir)}
+    run = {"machine": machine(), "medians": run_benchmarks(args.build_dir),
+           "instructions": count_instructions(args.build_dir)}
     if args.save_baseline:
         with open(BASELINE, "w") as out:
             json.dump(run, out, indent=1)
