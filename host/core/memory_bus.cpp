@@ -10,20 +10,20 @@
 
 namespace agsi::host {
 
-// The watches of the byte's list, in the order they were set. A watch may
-// set watches (or map memory): the map is then brought up to date and the
-// byte's list, which only ever grows at its end, is followed on from the
-// next watch.
-void Simulator::RunMemoryWatches(uint32_t address, uint32_t listIndex, bool write) {
-  for (std::size_t i = 0;; ++i) {
-    const std::vector<AgsiCallback>& list = map_.WatchList(listIndex);
-    if (i >= list.size()) return;
-    lastMemoryAddress_ = address;
-    list[i]();
+// The watches of the byte's list after the first, in the order they were
+// set. A watch may set watches (or map memory): the map is then brought up
+// to date and the byte's list, which only ever grows at its end, is followed
+// on from the next watch.
+void Simulator::RunMoreMemoryWatches(uint32_t address, uint32_t listIndex, bool write) {
+  for (std::size_t i = 1;; ++i) {
     if (map_.Stale()) [[unlikely]] {
       const MemoryMap::Cell& cell = map_.At(address);
       listIndex = write ? cell.writeWatches : cell.readWatches;
     }
+    const std::vector<AgsiCallback>& list = map_.WatchList(listIndex);
+    if (i >= list.size()) return;
+    lastMemoryAddress_ = address;
+    list[i]();
   }
 }
 

@@ -249,7 +249,16 @@ class AGSI_CORE_API Simulator {
   // empty list unless a test asked for refusals.
   bool Refused(Service service) { return !refusals_.empty() && TakeRefusal(service); }
   bool TakeRefusal(Service service);
-  void RunMemoryWatches(uint32_t address, uint32_t listIndex, bool write);
+  // The byte's first watch runs inline, where nearly every watched byte has
+  // just the one; the others, and watches set meanwhile, out of line.
+  void RunMemoryWatches(uint32_t address, uint32_t listIndex, bool write) {
+    lastMemoryAddress_ = address;
+    map_.WatchList(listIndex).front()();
+    if (map_.Stale() || map_.WatchList(listIndex).size() > 1) [[unlikely]] {
+      RunMoreMemoryWatches(address, listIndex, write);
+    }
+  }
+  void RunMoreMemoryWatches(uint32_t address, uint32_t listIndex, bool write);
   [[noreturn]] static void ThrowViolation(uint32_t address, bool write);
   void RunTimersUntil(uint64_t target);
   // A plug-in's watch mostly moves one byte.
