@@ -78,11 +78,11 @@ AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiWriteVTR(uintptr_t vtr, uint32_t value)
 }
 
 AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiReadMemory(uint32_t address, uint32_t count, uint8_t* buffer) {
-  return WithSimulator([&](Simulator& s) { return s.ReadMemory(address, count, buffer); });
+  return Simulator::ReadActiveMemory(address, count, buffer);
 }
 
 AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiWriteMemory(uint32_t address, uint32_t count, const uint8_t* buffer) {
-  return WithSimulator([&](Simulator& s) { return s.WriteMemory(address, count, buffer); });
+  return Simulator::WriteActiveMemory(address, count, buffer);
 }
 
 AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiDefineMenuItem(MenuEntry* entry) {

@@ -37,11 +37,16 @@ Simulator::Simulator() : memory_(ZeroedMemory(), std::free), sfrIndex_(0x10000, 
   }
   previous_ = active_;
   active_ = this;
+  activeMemory_ = memory_.get();
 }
 
-Simulator::~Simulator() { active_ = previous_; }
+Simulator::~Simulator() {
+  active_ = previous_;
+  activeMemory_ = previous_ != nullptr ? previous_->memory_.get() : nullptr;
+}
 
 Simulator* Simulator::active_ = nullptr;
+uint8_t* Simulator::activeMemory_ = nullptr;
 
 uint32_t Simulator::RequestStop() {
   stopRequested_ = true;

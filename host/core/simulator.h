@@ -227,14 +227,19 @@ class AGSI_CORE_API Simulator {
   uint32_t ReadVtr(uintptr_t vtr, uint32_t* value);
   uint32_t WriteVtr(uintptr_t vtr, uint32_t value);
   uint32_t ReadMemory(uint32_t address, uint32_t count, uint8_t* buffer) {
-    if (buffer == nullptr || address >= kMemorySize || count > kMemorySize - address) return 0;
-    CopyBytes(buffer, &memory_[address], count);
-    return 1;
+    return ReadFrom(memory_.get(), address, count, buffer);
   }
   uint32_t WriteMemory(uint32_t address, uint32_t count, const uint8_t* buffer) {
-    if (buffer == nullptr || address >= kMemorySize || count > kMemorySize - address) return 0;
-    CopyBytes(&memory_[address], buffer, count);
-    return 1;
+    return WriteTo(memory_.get(), address, count, buffer);
+  }
+  // The same on the active simulator's memory, reached in one step: a
+  // plug-in's watch moves a byte this way on nearly every access it sees.
+  // 0 while no simulator is active.
+  static uint32_t ReadActiveMemory(uint32_t address, uint32_t count, uint8_t* buffer) {
+    return activeMemory_ != nullptr ? ReadFrom(activeMemory_, address, count, buffer) : 0;
+  }
+  static uint32_t WriteActiveMemory(uint32_t address, uint32_t count, const uint8_t* buffer) {
+    return activeMemory_ != nullptr ? WriteTo(activeMemory_, address, count, buffer) : 0;
   }
   uint32_t DefineMenuItem(MenuEntry* entry);
   uint32_t HandleFocus(uintptr_t window);
@@ -261,6 +266,9 @@ class AGSI_CORE_API Simulator {
   void RunMoreMemoryWatches(uint32_t address, uint32_t listIndex, bool write);
   [[noreturn]] static void ThrowViolation(uint32_t address, bool write);
   void RunTimersUntil(uint64_t target);
+  static bool Fits(uint32_t address, uint32_t count, const void* buffer) {
+    return buffer != nullptr && address < kMemorySize && count <= kMemorySize - address;
+  }
   // A plug-in's watch mostly moves one byte.
   static void CopyBytes(uint8_t* to, const uint8_t* from, uint32_t count) {
     if (count == 1) {
@@ -268,6 +276,16 @@ class AGSI_CORE_API Simulator {
     } else {
       std::memcpy(to, from, count);
     }
+  }
+  static uint32_t ReadFrom(const uint8_t* memory, uint32_t address, uint32_t count, uint8_t* buffer) {
+    if (!Fits(address, count, buffer)) return 0;
+    CopyBytes(buffer, memory + address, count);
+    return 1;
+  }
+  static uint32_t WriteTo(uint8_t* memory, uint32_t address, uint32_t count, const uint8_t* buffer) {
+    if (!Fits(address, count, buffer)) return 0;
+    CopyBytes(memory + address, buffer, count);
+    return 1;
   }
   ChipRegister* SfrAt(uint32_t address);
   VirtualRegister* VtrAt(uintptr_t handle);
@@ -314,6 +332,7 @@ class AGSI_CORE_API Simulator {
   ChangeSink changes_;
   Simulator* previous_ = nullptr;
   static Simulator* active_;
+  static uint8_t* activeMemory_;  // active_'s memory
 };
 
 inline uint8_t Simulator::Read8(uint32_t address) {
