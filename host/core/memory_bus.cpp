@@ -10,6 +10,16 @@
 
 namespace agsi::host {
 
+// The byte's first watch, where nearly every watched byte has just the one;
+// the others, and watches set meanwhile, after it.
+void Simulator::RunMemoryWatches(uint32_t address, uint32_t listIndex, bool write) {
+  lastMemoryAddress_ = address;
+  map_.WatchList(listIndex).front()();
+  if (map_.Stale() || map_.WatchList(listIndex).size() > 1) [[unlikely]] {
+    RunMoreMemoryWatches(address, listIndex, write);
+  }
+}
+
 // The watches of the byte's list after the first, in the order they were
 // set. A watch may set watches (or map memory): the map is then brought up
 // to date and the byte's list, which only ever grows at its end, is followed

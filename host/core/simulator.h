@@ -236,10 +236,20 @@ class AGSI_CORE_API Simulator {
   // plug-in's watch moves a byte this way on nearly every access it sees.
   // 0 while no simulator is active.
   static uint32_t ReadActiveMemory(uint32_t address, uint32_t count, uint8_t* buffer) {
-    return activeMemory_ != nullptr ? ReadFrom(activeMemory_, address, count, buffer) : 0;
+    uint8_t* const memory = activeMemory_;
+    if (count == 1 && address < kMemorySize && memory != nullptr && buffer != nullptr) [[likely]] {
+      *buffer = memory[address];
+      return 1;
+    }
+    return memory != nullptr ? ReadFrom(memory, address, count, buffer) : 0;
   }
   static uint32_t WriteActiveMemory(uint32_t address, uint32_t count, const uint8_t* buffer) {
-    return activeMemory_ != nullptr ? WriteTo(activeMemory_, address, count, buffer) : 0;
+    uint8_t* const memory = activeMemory_;
+    if (count == 1 && address < kMemorySize && memory != nullptr && buffer != nullptr) [[likely]] {
+      memory[address] = *buffer;
+      return 1;
+    }
+    return memory != nullptr ? WriteTo(memory, address, count, buffer) : 0;
   }
   uint32_t DefineMenuItem(MenuEntry* entry);
   uint32_t HandleFocus(uintptr_t window);
@@ -254,15 +264,7 @@ class AGSI_CORE_API Simulator {
   // empty list unless a test asked for refusals.
   bool Refused(Service service) { return !refusals_.empty() && TakeRefusal(service); }
   bool TakeRefusal(Service service);
-  // The byte's first watch runs inline, where nearly every watched byte has
-  // just the one; the others, and watches set meanwhile, out of line.
-  void RunMemoryWatches(uint32_t address, uint32_t listIndex, bool write) {
-    lastMemoryAddress_ = address;
-    map_.WatchList(listIndex).front()();
-    if (map_.Stale() || map_.WatchList(listIndex).size() > 1) [[unlikely]] {
-      RunMoreMemoryWatches(address, listIndex, write);
-    }
-  }
+  void RunMemoryWatches(uint32_t address, uint32_t listIndex, bool write);
   void RunMoreMemoryWatches(uint32_t address, uint32_t listIndex, bool write);
   [[noreturn]] static void ThrowViolation(uint32_t address, bool write);
   void RunTimersUntil(uint64_t target);

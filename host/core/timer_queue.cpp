@@ -39,6 +39,7 @@ void TimerQueue::Stop(uintptr_t handle) {
   if (!timer.armed) return;
   queue_.erase(Find(timer));
   timer.armed = false;
+  UpdateNext();
 }
 
 void TimerQueue::Arm(uintptr_t handle, uint64_t deadline) {
@@ -50,12 +51,14 @@ void TimerQueue::Arm(uintptr_t handle, uint64_t deadline) {
   const Entry entry{deadline, timer.sequence, handle};
   queue_.insert(PartitionFromBack(queue_.begin(), queue_.end(), [&](const Entry& e) { return Later(e, entry); }),
                 entry);
+  UpdateNext();
 }
 
 uintptr_t TimerQueue::TakeEarliest() {
   const uintptr_t handle = queue_.back().handle;
   queue_.pop_back();
   timers_[handle - 1].armed = false;
+  UpdateNext();
   return handle;
 }
 
@@ -64,6 +67,7 @@ void TimerQueue::ShiftBack(uint64_t cycles) {
   for (Timer& timer : timers_) {
     if (timer.armed) timer.deadline -= cycles;
   }
+  UpdateNext();
 }
 
 }  // namespace agsi::host

@@ -26,7 +26,7 @@ class AGSI_CORE_API TimerQueue {
   uint64_t Deadline(uintptr_t handle) const { return timers_[handle - 1].deadline; }
 
   // The earliest deadline, or kNever when no timer is armed.
-  uint64_t NextDeadline() const { return queue_.empty() ? kNever : queue_.back().deadline; }
+  uint64_t NextDeadline() const { return next_; }
   // Disarms the timer with the earliest deadline (one expiry per arming)
   // and gives its handle, for the caller to run its callback.
   uintptr_t TakeEarliest();
@@ -53,7 +53,10 @@ class AGSI_CORE_API TimerQueue {
   std::vector<Entry>::iterator Find(const Timer& timer);
 
   std::vector<Timer> timers_;
+  void UpdateNext() { next_ = queue_.empty() ? kNever : queue_.back().deadline; }
+
   std::vector<Entry> queue_;
+  uint64_t next_ = kNever;  // the last entry's deadline, read at every step of the clock
   uint64_t armingSequence_ = 0;
 };
 
