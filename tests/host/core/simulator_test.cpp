@@ -260,6 +260,32 @@ TEST(CoreWithoutSimulator, ServicesFailWhenNoSimulatorIsActive) {
   EXPECT_EQ(AgsiDefineVTR("X", 10, 0), 0u);
   EXPECT_EQ(AgsiExecuteCommand("MAP 0, 1 read"), 0u);
   EXPECT_EQ(AgsiGetClock(), 0u);
+  uint8_t byte = 0x5A;
+  EXPECT_EQ(AgsiWriteMemory(0x100, 1, &byte), 0u);
+  EXPECT_EQ(AgsiReadMemory(0x100, 1, &byte), 0u);
+}
+
+// The plug-ins' memory copies reach the active simulator's memory, and the
+// one before it again once a later simulator is gone.
+TEST(CoreWithoutSimulator, MemoryServicesFollowTheActiveSimulator) {
+  Simulator outer;
+  const uint8_t one = 1;
+  const uint8_t words[3] = {7, 8, 9};
+  uint8_t read[3] = {};
+  {
+    Simulator inner;
+    ASSERT_EQ(AgsiWriteMemory(0x200, 1, &one), 1u);
+    ASSERT_EQ(inner.ReadMemory(0x200, 1, read), 1u);
+    EXPECT_EQ(read[0], 1);
+  }
+  ASSERT_EQ(AgsiWriteMemory(0xFFFFFD, 3, words), 1u) << "the last bytes of the space";
+  EXPECT_EQ(AgsiWriteMemory(0xFFFFFE, 3, words), 0u) << "past the end";
+  EXPECT_EQ(AgsiWriteMemory(0x1000000, 1, &one), 0u);
+  EXPECT_EQ(AgsiWriteMemory(0x200, 1, nullptr), 0u);
+  ASSERT_EQ(outer.ReadMemory(0xFFFFFD, 3, read), 1u);
+  EXPECT_EQ(read[2], 9);
+  ASSERT_EQ(AgsiReadMemory(0x200, 1, read), 1u);
+  EXPECT_EQ(read[0], 0) << "the inner simulator's write stayed in its memory";
 }
 
 TEST(CoreLoading, ErrorsNameTheFile) {
