@@ -84,9 +84,10 @@ inline Context& ContextOf(lua_State* L) {
 }
 
 // Raises a Lua error from a C++ exception. The message is copied out of the
-// exception first, so that no C++ object is alive when Lua unwinds.
+// exception first, so that no C++ object is alive when Lua unwinds. Inlined
+// into each API function: the bus accesses are the script's hot path.
 template <typename Body>
-int Guarded(lua_State* L, Body&& body) {
+[[gnu::always_inline]] inline int Guarded(lua_State* L, Body&& body) {
   char message[600];
   try {
     return body();

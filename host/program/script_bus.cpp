@@ -21,7 +21,7 @@ void CountAccess(Context& context) {
 // gives one, is the call's result), then the access's cycles. A refused
 // access is a Lua error that the script can catch.
 template <typename Access>
-int BusAccess(lua_State* L, Access&& access) {
+[[gnu::always_inline]] inline int BusAccess(lua_State* L, Access&& access) {
   Context& context = ContextOf(L);
   constexpr bool kGivesValue = !std::is_void_v<std::invoke_result_t<Access, Simulator&>>;
   const int results = Guarded(L, [&] {
