@@ -46,7 +46,10 @@ void MemoryMap::Rebuild() {
   watchLists_.resize(1);
   uniformPages_.resize(1);
   mixedPages_.clear();
-  pages_.assign(kPageCount, uniformPages_.front().get());
+  // Only the pages the last build gave something are set back: a host that
+  // maps a few bytes at a time rebuilds in proportion to what it mapped.
+  for (const uint32_t page : usedPages_) pages_[page] = uniformPages_.front().get();
+  usedPages_.clear();
   internedLists_.clear();
   internedPages_.clear();
 
@@ -119,6 +122,7 @@ void MemoryMap::Fill(uint32_t first, uint32_t end, const Cell& cell) {
       if (!empty) {
         if (uniform == nullptr) uniform = UniformPage(cell);
         pages_[page] = uniform;
+        usedPages_.push_back(page);
       }
     } else {
       Page& own = MixedPage(page);
@@ -132,6 +136,7 @@ MemoryMap::Page& MemoryMap::MixedPage(uint32_t page) {
   if (mixedPages_.empty() || lastMixedPage_ != page) {
     mixedPages_.push_back(std::make_unique<Page>(*pages_[page]));
     pages_[page] = mixedPages_.back().get();
+    usedPages_.push_back(page);
     lastMixedPage_ = page;
   }
   return *mixedPages_.back();

@@ -88,6 +88,7 @@ class AGSI_CORE_API MemoryMap {
   std::vector<const Page*> pages_;
   std::vector<std::unique_ptr<Page>> uniformPages_;
   std::vector<std::unique_ptr<Page>> mixedPages_;
+  std::vector<uint32_t> usedPages_;  // pages not empty in the current build
   std::vector<std::vector<AgsiCallback>> watchLists_;
   uint32_t lastMixedPage_ = 0;
   std::map<std::vector<uint32_t>, uint32_t> internedLists_;
