@@ -70,6 +70,8 @@ void ScanPorts(PortScanner& s) {
   ReadPortSnapshot(s.snapshot);
   const uint32_t selected = SelectedScanLines(s.snapshot.p2, s.snapshot.dp2);
   uint32_t keys = 0;
+  // Unrolled: six short steps, each a bit test and mostly one flag.
+#pragma GCC unroll 6
   for (int line = 0; line < kScanLineCount; ++line) {
     if ((selected & (1u << line)) != 0) {
       keys |= ServeSelectedLine(s, line);
