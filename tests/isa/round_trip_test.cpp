@@ -7,11 +7,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cctype>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "assembler_interface.h"
+#include "chip_registers.h"
 #include "decoder.h"
 #include "operands.h"
 #include "slots.h"
@@ -76,6 +78,83 @@ std::vector<std::uint8_t> DataBytesOf(const std::string& text) {
   return bytes;
 }
 
+// The canonical text read back as the assembler's front end reads it: a
+// small reader for exactly the syntax the disassembler writes, so that the
+// text, not only the decoded operands, is checked to mean the bytes.
+std::int64_t NumberOrName(const std::string& text) {
+  if (const ChipRegister* named = FindChipRegister(text)) return named->address;
+  EXPECT_EQ(text.back(), 'h') << text;
+  return static_cast<std::int64_t>(std::stoul(text.substr(0, text.size() - 1), nullptr, 16));
+}
+
+bool RegisterNamed(const std::string& text, Operand& op) {
+  if (text.size() >= 2 && text[0] == 'R' && std::isdigit(static_cast<unsigned char>(text[1]))) {
+    op.syntax = OperandSyntax::kWordRegister;
+    op.reg = static_cast<std::uint8_t>(std::stoi(text.substr(1)));
+    return true;
+  }
+  if (text.size() >= 3 && text[0] == 'R' && (text[1] == 'L' || text[1] == 'H')) {
+    op.syntax = OperandSyntax::kByteRegister;
+    op.reg = static_cast<std::uint8_t>(2 * std::stoi(text.substr(2)) + (text[1] == 'H' ? 1 : 0));
+    return true;
+  }
+  return false;
+}
+
+Operand ReadOperand(const std::string& text) {
+  Operand op;
+  if (text[0] == '#') {
+    op.syntax = OperandSyntax::kImmediate;
+    op.value = NumberOrName(text.substr(1));
+  } else if (text.rfind("cc_", 0) == 0) {
+    op.syntax = OperandSyntax::kCondition;
+    for (const ConditionName& c : ConditionNames()) {
+      if (c.name == text) op.value = c.code;
+    }
+  } else if (text[0] == '[') {
+    const std::string inside = text.substr(1, text.size() - 2);
+    if (inside[0] == '-') {
+      op.syntax = OperandSyntax::kPreDecrement;
+      op.reg = static_cast<std::uint8_t>(std::stoi(inside.substr(2)));
+    } else if (inside.find("+#") != std::string::npos) {
+      op.syntax = OperandSyntax::kIndexed;
+      op.reg = static_cast<std::uint8_t>(std::stoi(inside.substr(1)));
+      op.value = NumberOrName(inside.substr(inside.find("+#") + 2));
+    } else {
+      op.syntax = inside.back() == '+' ? OperandSyntax::kPostIncrement : OperandSyntax::kIndirect;
+      op.reg = static_cast<std::uint8_t>(std::stoi(inside.substr(1)));
+    }
+  } else if (text.find('.') != std::string::npos) {
+    const std::string word = text.substr(0, text.find('.'));
+    op.bit = static_cast<std::uint8_t>(std::stoi(text.substr(text.find('.') + 1)));
+    if (RegisterNamed(word, op)) {
+      op.syntax = OperandSyntax::kRegisterBit;
+    } else {
+      op.syntax = OperandSyntax::kBit;
+      op.value = NumberOrName(word);
+    }
+  } else if (!RegisterNamed(text, op)) {
+    op.syntax = OperandSyntax::kDirect;
+    op.value = NumberOrName(text);
+  }
+  return op;
+}
+
+Encoding AssembleText(const std::string& text, std::uint32_t address) {
+  const std::size_t space = text.find(' ');
+  const std::string mnemonic = text.substr(0, space);
+  std::vector<Operand> operands;
+  if (space != std::string::npos) {
+    std::istringstream rest(text.substr(space + 1));
+    std::string item;
+    while (std::getline(rest, item, ',')) {
+      item.erase(std::remove(item.begin(), item.end(), ' '), item.end());
+      operands.push_back(ReadOperand(item));
+    }
+  }
+  return Encode(mnemonic, operands, address);
+}
+
 constexpr std::uint32_t kAddress = 0x10200;  // in segment 1: targets keep their segment
 
 TEST(RoundTrip, EveryFormWithValuesSpreadOverItsFields) {
@@ -97,6 +176,8 @@ TEST(RoundTrip, EveryFormWithValuesSpreadOverItsFields) {
         ++canonical;
         ++formCanonical;
         EXPECT_EQ(text.text, FormatInstruction(d));
+        const Encoding fromText = AssembleText(text.text, kAddress);
+        EXPECT_EQ(HexBytes(fromText.bytes, fromText.length), HexBytes(bytes)) << text.text << " " << fromText.error;
         continue;
       }
       // Not the assembler's own encoding: the encoder never chose a longer
