@@ -44,7 +44,10 @@ head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packagin
   || fail "copyright is not machine-readable: $(head -1 "$doc/copyright")"
 zcat "$doc/changelog.gz" | head -1 | grep -q "^agsi-host ($(field Version))" \
   || fail "the changelog's newest entry is not this version: $(zcat "$doc/changelog.gz" | head -1)"
-page=$(MANWIDTH=200 man -l "$work/root/usr/share/man/man1/agsi-host.1.gz" 2>&1)
+page_source="$work/root/usr/share/man/man1/agsi-host.1.gz"
+zcat "$page_source" | grep '^\.TH' | grep -qF "agsi-host $(field Version)" \
+  || fail "the manual page is not of this version: $(zcat "$page_source" | grep '^\.TH')"
+page=$(MANWIDTH=200 man -l "$page_source" 2>&1)
 for option in --headless --gui; do
   grep -q -- "$option" <<<"$page" || fail "the manual page does not show $option: $page"
 done
