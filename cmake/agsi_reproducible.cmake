@@ -4,11 +4,10 @@
 # different folders give the same binaries and an installed file names no
 # folder of the build machine. A debugger finds the sources when started in
 # the source folder (the current folder is on its default source path).
-add_compile_options(-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
-# A build folder outside the source folder needs its own map; it is given
-# last, so it wins over the one above for the files it holds (generated
-# sources, Qt's meta-object code).
+add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_SOURCE_DIR}=.>)
+# A build folder outside the source folder needs its own map: the compiler
+# works in it, and it holds generated sources (Qt's meta-object code).
 file(RELATIVE_PATH agsi_build_from_source ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR})
 if(agsi_build_from_source MATCHES "^\\.\\.")
-  add_compile_options(-ffile-prefix-map=${PROJECT_BINARY_DIR}=./build)
+  add_compile_options($<$<COMPILE_LANGUAGE:C,CXX>:-ffile-prefix-map=${PROJECT_BINARY_DIR}=./build>)
 endif()

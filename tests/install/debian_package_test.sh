@@ -6,7 +6,7 @@
 # LCD font packages among the dependencies), there are no maintainer
 # scripts, and the documentation a package must carry is there: the
 # machine-readable copyright, the compressed changelog and the program's
-# manual page, which shows its options.
+# manual page, which shows every option its --help names.
 #   debian_package_test.sh BUILD_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -40,15 +40,21 @@ done
 
 dpkg-deb -x "$deb" "$work/root"
 doc="$work/root/usr/share/doc/agsi-host"
-head -1 "$doc/copyright" | grep -q '^Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/$' \
-  || fail "copyright is not machine-readable: $(head -1 "$doc/copyright")"
-zcat "$doc/changelog.gz" | head -1 | grep -q "^agsi-host ($(field Version))" \
-  || fail "the changelog's newest entry is not this version: $(zcat "$doc/changelog.gz" | head -1)"
+copyright_format=$(sed -n 1p "$doc/copyright")
+[ "$copyright_format" = "Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/" ] \
+  || fail "copyright is not machine-readable: $copyright_format"
+changelog_top=$(zcat "$doc/changelog.gz" | sed -n 1p)
+grep -q "^agsi-host ($(field Version))" <<<"$changelog_top" \
+  || fail "the changelog's newest entry is not this version: $changelog_top"
 page_source="$work/root/usr/share/man/man1/agsi-host.1.gz"
-zcat "$page_source" | grep '^\.TH' | grep -qF "agsi-host $(field Version)" \
-  || fail "the manual page is not of this version: $(zcat "$page_source" | grep '^\.TH')"
+page_title=$(zcat "$page_source" | sed -n '/^\.TH/p')
+grep -qF "agsi-host $(field Version)" <<<"$page_title" || fail "the manual page is not of this version: $page_title"
+# Every option the installed program's --help names is in the page.
 page=$(MANWIDTH=200 man -l "$page_source" 2>&1)
-for option in --headless --gui; do
-  grep -q -- "$option" <<<"$page" || fail "the manual page does not show $option: $page"
+help=$(QT_QPA_PLATFORM=offscreen "$work/root/usr/bin/agsi-host" --help)
+options=$(grep -oE -- '--[a-z][a-z-]*' <<<"$help" | sort -u)
+[ "$(wc -l <<<"$options")" -ge 5 ] || fail "--help names too few options to check: $help"
+for option in $options; do
+  grep -qF -- "$option" <<<"$page" || fail "the manual page does not show $option: $page"
 done
 echo "the Debian package passes lintian and carries its documentation"
