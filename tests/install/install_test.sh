@@ -5,8 +5,8 @@
 # installed binary keeps a path of the build in its RUNPATH, every binary is
 # stripped, and no installed file (compressed ones read uncompressed) names
 # the source or the build folder. Nor does the debug information of the
-# binaries in the build folder: builds in different folders give the same
-# binaries.
+# binaries in the build folder: a checkout built in another folder gives the
+# same binaries.
 #   install_test.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
