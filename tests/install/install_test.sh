@@ -4,9 +4,8 @@
 # from another folder, finds its plug-ins beside its core library, no
 # installed binary keeps a path of the build in its RUNPATH, every binary is
 # stripped, and no installed file (compressed ones read uncompressed) names
-# the source or the build folder. Nor does the debug information of the
-# binaries in the build folder: a checkout built in another folder gives the
-# same binaries.
+# the source or the build folder; nor does the debug information of the
+# binaries in the build folder.
 #   install_test.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
@@ -82,7 +81,7 @@ done
 [ -f "$tree/share/agsi-host/examples/calculator.lua" ] || fail "no examples"
 [ -f "$tree/share/doc/agsi-host/README.md" ] || fail "no README"
 check_runpaths "$tree/bin/agsi-host" "$tree"/lib/agsi-host/*.so
-check_stripped "$tree/bin/agsi-host" "$tree"/lib/agsi-host/*.so
+check_stripped "$tree"/bin/* "$tree"/lib/agsi-host/*.so
 check_no_machine_paths "$tree"
 run_example "$tree/bin/agsi-host" "$tree/share/agsi-host/examples"
 # Moved elsewhere, it still runs: the tree is relocatable.
@@ -96,7 +95,7 @@ info=$(dpkg-deb --info "$deb")
 grep -q "Depends:.*libqt6widgets6" <<<"$info" || fail "the package does not depend on Qt: $info"
 dpkg-deb -x "$deb" "$work/unpacked"
 check_runpaths "$work/unpacked/usr/bin/agsi-host" "$work/unpacked/usr/lib/agsi-host"/*.so
-check_stripped "$work/unpacked/usr/bin/agsi-host" "$work/unpacked/usr/lib/agsi-host"/*.so
+check_stripped "$work/unpacked/usr/bin"/* "$work/unpacked/usr/lib/agsi-host"/*.so
 check_no_machine_paths "$work/unpacked"
 run_example "$work/unpacked/usr/bin/agsi-host" "$work/unpacked/usr/share/agsi-host/examples"
 echo "install tree and package run their examples"
