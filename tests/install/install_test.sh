@@ -1,11 +1,15 @@
 #!/usr/bin/env bash
 # The install tree and the Debian package as a user meets them: installed
 # into a fresh prefix and unpacked with dpkg-deb -x, each runs an example
-# from another folder, finds its plug-ins beside its core library, and no
-# installed binary keeps a path of the build in its RUNPATH.
-#   install_test.sh BUILD_FOLDER
+# from another folder, finds its plug-ins beside its core library, no
+# installed binary keeps a path of the build in its RUNPATH, every binary is
+# stripped, and no installed file (compressed ones read uncompressed) names
+# the source or the build folder; nor does the debug information of the
+# binaries in the build folder.
+#   install_test.sh BUILD_FOLDER SOURCE_FOLDER
 set -euo pipefail
 build=$(cd "$1" && pwd)
+source=$(cd "$2" && pwd)
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 
@@ -31,6 +35,42 @@ check_runpaths() {
   done
 }
 
+check_stripped() {
+  local file sections
+  for file in "$@"; do
+    sections=$(readelf --section-headers --wide "$file")
+    if grep -qE '\.symtab|\.debug_' <<<"$sections"; then
+      fail "$file is not stripped: $(grep -oE '\.symtab|\.debug_[a-z_]+' <<<"$sections" | tr '\n' ' ')"
+    fi
+  done
+}
+
+# Every file under the folder, read as it would be used: gzip-compressed
+# ones (the manual page, the changelog) uncompressed.
+check_no_machine_paths() {
+  local file found=
+  while IFS= read -r -d '' file; do
+    if case "$file" in *.gz) zcat "$file";; *) cat "$file";; esac | grep -qaF -e "$build" -e "$source"; then
+      found+=" $file"
+    fi
+  done < <(find "$1" -type f -print0)
+  [ -z "$found" ] || fail "installed files name the source or build folder:$found"
+}
+
+# The debug information of the binaries as built, before the install strips
+# them (their build RUNPATH names the build folder, as it must).
+built_list=$(cat "$build/packaging/binaries.txt")
+IFS=';' read -r -a built <<<"$built_list"
+mkdir "$work/debug"
+for file in "${built[@]}"; do
+  debug="$work/debug/$(basename "$file").debug"
+  objcopy --only-keep-debug "$file" "$debug"
+  # readelf complains that the debug file has no program interpreter.
+  sections=$(readelf --section-headers "$debug" 2>/dev/null || true)
+  grep -q '\.debug_info' <<<"$sections" || fail "$file has no debug information to check"
+done
+check_no_machine_paths "$work/debug"
+
 # The install tree.
 cmake --install "$build" --prefix "$work/tree" >/dev/null
 tree="$work/tree"
@@ -41,6 +81,8 @@ done
 [ -f "$tree/share/agsi-host/examples/calculator.lua" ] || fail "no examples"
 [ -f "$tree/share/doc/agsi-host/README.md" ] || fail "no README"
 check_runpaths "$tree/bin/agsi-host" "$tree"/lib/agsi-host/*.so
+check_stripped "$tree"/bin/* "$tree"/lib/agsi-host/*.so
+check_no_machine_paths "$tree"
 run_example "$tree/bin/agsi-host" "$tree/share/agsi-host/examples"
 # Moved elsewhere, it still runs: the tree is relocatable.
 mv "$tree" "$work/moved"
@@ -53,5 +95,7 @@ info=$(dpkg-deb --info "$deb")
 grep -q "Depends:.*libqt6widgets6" <<<"$info" || fail "the package does not depend on Qt: $info"
 dpkg-deb -x "$deb" "$work/unpacked"
 check_runpaths "$work/unpacked/usr/bin/agsi-host" "$work/unpacked/usr/lib/agsi-host"/*.so
+check_stripped "$work/unpacked/usr/bin"/* "$work/unpacked/usr/lib/agsi-host"/*.so
+check_no_machine_paths "$work/unpacked"
 run_example "$work/unpacked/usr/bin/agsi-host" "$work/unpacked/usr/share/agsi-host/examples"
 echo "install tree and package run their examples"
