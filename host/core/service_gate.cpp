@@ -1,21 +1,16 @@
-// Fault injection: a test makes the host refuse the n-th next call of a
-// service, to see how a plug-in copes.
-#include <algorithm>
+// The service gate: asked before each call of a service that can be
+// refused, so that a test can see how a plug-in copes with a refusal. The
+// refusal shows in the trace, where the call itself does not.
+#include <utility>
 
 #include "simulator.h"
 
 namespace agsi::host {
 
-void Simulator::RefuseCall(Service service, int occurrence) {
-  if (occurrence >= 1) refusals_.push_back(Refusal{service, occurrence});
-}
+void Simulator::SetServiceGate(ServiceGate gate) { gate_ = std::move(gate); }
 
-bool Simulator::TakeRefusal(Service service) {
-  bool refused = false;
-  for (Refusal& refusal : refusals_) {
-    if (refusal.service == service && --refusal.remaining == 0) refused = true;
-  }
-  std::erase_if(refusals_, [](const Refusal& r) { return r.remaining <= 0; });
+bool Simulator::AskGate(Service service) {
+  const bool refused = gate_(service);
   if (refused && Tracing()) Trace(TraceKind::kService, "(call refused by the host)");
   return refused;
 }
