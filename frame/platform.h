@@ -69,7 +69,6 @@ class PlatformDialog {
   virtual void SetTimer(uint32_t number, uint32_t milliseconds) = 0;
   virtual void KillTimer(uint32_t number) = 0;
 
-  virtual bool HasControl(int control) const = 0;
   // Copies the control's 8-bit text, zero-terminated and cut to fit; returns
   // the number of bytes copied without the terminator.
   virtual std::size_t ControlText(int control, char* buffer, std::size_t capacity) const = 0;

@@ -2,8 +2,10 @@
 """Writes the panel's three segment bitmaps as 4-bit BMP files over the
 standard 16-colour palette: red everywhere but the four corner pixels, which
 are light grey. Then decodes those files into segment_bitmaps.inc, the
-pixel data that the library compiles in. Run once; the outputs are part of
-the sources."""
+pixel data that the library compiles in. The outputs are part of the
+sources: after a change here, run it in keypanel/ and commit what it writes.
+It writes into the current folder; the test keypanel_segment_bitmaps runs it
+in the build folder and compares."""
 import struct
 
 # The standard 16-colour palette as (red, green, blue).

@@ -1,3 +1,4 @@
+// Keylamp's menu entry and the slot of its panel window, beside the window.
 #include "host_api.h"
 #include "panel_startup.h"
 #include "panel_template.h"

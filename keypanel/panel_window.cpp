@@ -1,13 +1,16 @@
 #include "panel_window.h"
 
+#include <array>
+
 #include "host_api.h"
 #include "panel_template.h"
 
 namespace keylamp {
 
-std::array<uint32_t, kScanLineCount> ledShown = {};
-
 namespace {
+
+// The digit patterns as the latest Refresh read them, word n for LEDn.
+std::array<uint32_t, kScanLineCount> ledShown = {};
 
 bool IsKeyControl(int control) { return control >= kFirstKeyControl && control <= kLastKeyControl; }
 

@@ -10,7 +10,6 @@
 // never the registers.
 #pragma once
 
-#include <array>
 #include <cstdint>
 
 #include "frame_window.h"
@@ -21,9 +20,6 @@ namespace keylamp {
 
 inline constexpr uint32_t kReleaseTimer = 0;
 inline constexpr uint32_t kReleaseMilliseconds = 500;
-
-// The digit patterns as the latest Refresh read them, word n for LEDn.
-extern std::array<uint32_t, kScanLineCount> ledShown;
 
 class PanelWindow final : public agsi::FrameWindow {
  public:

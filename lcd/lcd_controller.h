@@ -63,6 +63,30 @@ inline constexpr uint32_t kStateAwaitingFunctionSet = 3;
 inline constexpr uint32_t kStateFunctionSet = 5;
 inline constexpr uint32_t kStateReady = 15;
 
+// The instruction register. An instruction is known by its highest set bit,
+// its group; the bits below that are its arguments.
+inline constexpr uint8_t kClearGroup = 0x01;
+inline constexpr uint8_t kReturnHomeGroup = 0x02;         // bit 0 unused
+inline constexpr uint8_t kEntryModeGroup = 0x04;
+inline constexpr uint8_t kEntryIncrement = 0x02;          //   address counter steps up
+inline constexpr uint8_t kEntryShiftsDisplay = 0x01;      //   display shifts on each data write
+inline constexpr uint8_t kDisplayControlGroup = 0x08;
+inline constexpr uint8_t kControlDisplayOn = 0x04;
+inline constexpr uint8_t kControlCursorOn = 0x02;
+inline constexpr uint8_t kControlCursorBlinks = 0x01;
+inline constexpr uint8_t kShiftGroup = 0x10;              // bits 0-1 unused
+inline constexpr uint8_t kShiftDisplay = 0x08;            //   display, else cursor
+inline constexpr uint8_t kShiftRight = 0x04;              //   to the right, else to the left
+inline constexpr uint8_t kFunctionSetGroup = 0x20;        // bits 0-1 unused
+inline constexpr uint8_t kFunctionEightBitBus = 0x10;
+inline constexpr uint8_t kFunctionTwoLines = 0x08;
+inline constexpr uint8_t kFunctionTallFont = 0x04;        //   5x10 dots
+inline constexpr uint8_t kCharacterAddressGroup = 0x40;   // character generator: not modelled
+inline constexpr uint8_t kDisplayAddressGroup = 0x80;
+inline constexpr uint8_t kDisplayAddressBits = 0x7F;
+// The one function set this module takes: 8-bit bus, two lines, 5x8 dots.
+inline constexpr uint8_t kModuleFunctionSet = kFunctionSetGroup | kFunctionEightBitBus | kFunctionTwoLines;
+
 struct LcdController {
   uint8_t displayRam[kDisplayRamSize] = {};
   int32_t addressCounter = 0;  // next data access and cursor; always 0-127
@@ -73,15 +97,6 @@ struct LcdController {
   uintptr_t homeTimer = 0;
   uintptr_t powerOnTimer = 0;
 };
-
-constexpr uintptr_t BusyTimer(const LcdController& c, Busy kind) {
-  switch (kind) {
-    case Busy::kInstruction: return c.instructionTimer;
-    case Busy::kHome: return c.homeTimer;
-    case Busy::kPowerOn: return c.powerOnTimer;
-  }
-  return 0;
-}
 
 // The library's one controller, which the host's argument-less callbacks and
 // the display window reach.
@@ -112,11 +127,9 @@ void OnHomeTimer();
 void OnPowerOnTimer();
 void CheckBusSelect();
 
-// The two stepping rules of the address counter.
-int32_t StepForward(int32_t address);
-int32_t StepBackward(int32_t address);
-
-// Reads LCD_STATUS of the controller from the host.
-uint32_t ReadStatus(const LcdController& c);
+// The controller's virtual register LCD_STATUS, read from and written to the
+// host; the write returns the host's answer (1: written).
+uint32_t ReadLcdStatus(const LcdController& c);
+uint32_t WriteLcdStatus(const LcdController& c, uint32_t status);
 
 }  // namespace glyphpane

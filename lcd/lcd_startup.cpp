@@ -4,15 +4,10 @@
 
 #include "hex_text.h"
 #include "host_api.h"
-#include "lcd_template.h"
-#include "window_frame.h"
 
 namespace glyphpane {
 
 using agsi::hostApi;
-
-MenuEntry lcdMenuEntry = {1, "LCD-&Module", agsi::ToggleWindow, 0, kLcdTemplate, &lcdWindowSlot};
-WindowSlot lcdWindowSlot = {0, 0, 0, {-1, -1, -1, -1}, agsi::UpdateSlotWindow, agsi::CloseSlotWindow};
 
 namespace {
 
@@ -67,21 +62,19 @@ uint32_t SetLcdWatches() {
   return accepted & 1;
 }
 
-uint32_t DefineLcdMenuItem() { return hostApi.AgsiDefineMenuItem(&lcdMenuEntry) != 0 ? 1 : 0; }
-
 void CheckBusSelect(LcdController& c) {
   uint32_t addrSel = 0;
   uint32_t busCon = 0;
   uint32_t unused = 0;
   hostApi.AgsiReadSFR(kADDRSEL3, &addrSel, &unused, kAddrSelMask);
   hostApi.AgsiReadSFR(kBUSCON3, &busCon, &unused, kBusConMask);
-  uint32_t status = ReadStatus(c);
+  uint32_t status = ReadLcdStatus(c);
   if (busCon == kSelectedBusCon && addrSel == kSelectedAddrSel) {
     status |= kBusSelected;
   } else {
     status &= ~kBusSelected;
   }
-  hostApi.AgsiWriteVTR(c.statusVtr.handle, status);
+  WriteLcdStatus(c, status);
 }
 
 void CheckBusSelect() { CheckBusSelect(lcd); }
@@ -92,7 +85,7 @@ uint32_t ResetLcd(LcdController& c) {
   c.addressCounter = 0;
   c.displayShift = 0;
   hostApi.AgsiWriteMemory(kInstructionAddress, sizeof(kZeroes), kZeroes);
-  const uint32_t written = hostApi.AgsiWriteVTR(c.statusVtr.handle, 0);
+  const uint32_t written = WriteLcdStatus(c, 0);
   BeginBusy(c, Busy::kPowerOn);
   return written & 1;
 }

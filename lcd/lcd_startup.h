@@ -17,14 +17,16 @@ inline constexpr uint32_t kAddrSelMask = 0xFFF0;
 inline constexpr uint32_t kBusConMask = 0xD6E2;
 inline constexpr uint32_t kSelectedAddrSel = 0x0400;
 inline constexpr uint32_t kSelectedBusCon = 0x0600;
-extern MenuEntry lcdMenuEntry;
-extern WindowSlot lcdWindowSlot;
 
 void MapLcdBus();
 uint32_t DefineLcdSfrs();
 uint32_t DefineLcdVtr();
 uint32_t SetLcdWatches();
+// Hands the menu entry to the host (lcd_menu.cpp, beside the window).
 uint32_t DefineLcdMenuItem();
+
+extern MenuEntry lcdMenuEntry;
+extern WindowSlot lcdWindowSlot;
 
 // The reset step of the library's controller.
 uint32_t ResetLcd();

@@ -2,14 +2,23 @@
 
 #include <cstring>
 
-#include "host_api.h"
 #include "lcd_template.h"
 
 namespace glyphpane {
 
+namespace {
+
+// 0 or 1; flipped by each tick of the window's timer, never reset, so the
+// blinking goes on from where it was when the window reopens.
 uint8_t blinkPhase = 0;
 
-namespace {
+// 24 characters of line 1, the extra space, 24 of line 2.
+constexpr int kMaxDisplayText = 2 * kVisibleColumns + 1;
+
+struct DisplayText {
+  char bytes[kMaxDisplayText + 1];  // zero-terminated
+  int length;
+};
 
 constexpr int kLine1End = kLineLength - 1;               // 39
 constexpr int kLine2End = kLine2Start + kLineLength - 1;  // 103
@@ -36,8 +45,8 @@ bool ExtraSpaceBefore(int p, const LcdController& c, uint32_t status) {
 
 void Append(DisplayText& text, char character) { text.bytes[text.length++] = character; }
 
-}  // namespace
-
+// The display text for the controller's storage, a value of LCD_STATUS and a
+// blink phase: empty while the display is off.
 void ComposeDisplayText(const LcdController& c, uint32_t status, uint8_t phase, DisplayText& text) {
   text.length = 0;
   if ((status & kDisplayOn) != 0) {
@@ -58,6 +67,8 @@ void ComposeDisplayText(const LcdController& c, uint32_t status, uint8_t phase, 
   text.length = static_cast<int>(std::strlen(text.bytes));
 }
 
+}  // namespace
+
 LcdWindow::LcdWindow(MenuEntry* entry) : FrameWindow(entry, kLcdTemplate) {}
 
 void LcdWindow::Start() {
@@ -74,8 +85,7 @@ void LcdWindow::OnTick(uint32_t) {
 void LcdWindow::Refresh() { RenderDisplay(); }
 
 void LcdWindow::RenderDisplay() {
-  uint32_t status = 0;
-  agsi::hostApi.AgsiReadVTR(lcd.statusVtr.handle, &status);  // once per render
+  const uint32_t status = ReadLcdStatus(lcd);  // once per render
   DisplayText text;
   ComposeDisplayText(lcd, status, blinkPhase, text);
   char shown[kShownTextCapacity];

@@ -320,8 +320,6 @@ QtDialog::Control* QtDialog::Find(int control) {
   return const_cast<Control*>(std::as_const(*this).Find(control));
 }
 
-bool QtDialog::HasControl(int control) const { return Find(control) != nullptr; }
-
 std::size_t QtDialog::ControlText(int control, char* buffer, std::size_t capacity) const {
   if (capacity == 0) return 0;
   const Control* found = Find(control);

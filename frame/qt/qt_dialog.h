@@ -49,7 +49,6 @@ class QtDialog final : public QDialog, public PlatformDialog {
   void Destroy() override;
   void SetTimer(uint32_t number, uint32_t milliseconds) override;
   void KillTimer(uint32_t number) override;
-  bool HasControl(int control) const override;
   std::size_t ControlText(int control, char* buffer, std::size_t capacity) const override;
   void SetControlText(int control, const char* text) override;
   void ShowControl(int control, bool shown) override;

@@ -143,8 +143,6 @@ void Win32Dialog::SetTimer(uint32_t number, uint32_t milliseconds) { ::SetTimer(
 
 void Win32Dialog::KillTimer(uint32_t number) { ::KillTimer(window_, number); }
 
-bool Win32Dialog::HasControl(int control) const { return GetDlgItem(window_, control) != nullptr; }
-
 std::size_t Win32Dialog::ControlText(int control, char* buffer, std::size_t capacity) const {
   if (capacity == 0) return 0;
   buffer[0] = '\0';

@@ -39,14 +39,10 @@ uint32_t Simulator::DefineSfr(const char* name, uint32_t address, uint32_t typeC
 }
 
 uint32_t Simulator::SetWatchOnSfr(uint32_t address, AgsiCallback cb, uint32_t kind) {
-  if (Refused(Service::kSetWatchOnSfr)) return 0;
   ChipRegister* sfr = SfrAt(address);
-  if (sfr == nullptr || cb == nullptr || kind > kAgsiWriteAccess) return 0;
-  (kind == kAgsiWriteAccess ? sfr->writeWatches : sfr->readWatches).push_back(cb);
-  if (Tracing()) {
-    Trace(TraceKind::kService, "AgsiSetWatchOnSFR(" + HexText(address, 4) + ", " +
-                                   (kind == kAgsiWriteAccess ? "write" : "read") + ")");
-  }
+  if (!WatchAccepted(Service::kSetWatchOnSfr, sfr != nullptr, cb, kind)) return 0;
+  AddRegisterWatch(*sfr, cb, kind);
+  if (Tracing()) TraceWatch("AgsiSetWatchOnSFR", HexText(address, 4), kind);
   return 1;
 }
 

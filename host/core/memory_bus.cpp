@@ -51,13 +51,9 @@ uint16_t Simulator::Read16(uint32_t address) {
 }
 
 uint32_t Simulator::SetWatchOnMemory(uint32_t first, uint32_t last, AgsiCallback cb, uint32_t kind) {
-  if (Refused(Service::kSetWatchOnMemory)) return 0;
-  if (cb == nullptr || first > last || last >= kMemorySize || kind > kAgsiWriteAccess) return 0;
+  if (!WatchAccepted(Service::kSetWatchOnMemory, first <= last && last < kMemorySize, cb, kind)) return 0;
   map_.AddWatch(first, last, cb, kind);
-  if (Tracing()) {
-    Trace(TraceKind::kService, "AgsiSetWatchOnMemory(" + HexText(first, 6) + ", " + HexText(last, 6) + ", " +
-                                   (kind == kAgsiWriteAccess ? "write" : "read") + ")");
-  }
+  if (Tracing()) TraceWatch("AgsiSetWatchOnMemory", HexText(first, 6) + ", " + HexText(last, 6), kind);
   return 1;
 }
 

@@ -6,8 +6,8 @@
 //
 // Its members are defined in one file per concern: plugin_loading.cpp,
 // clock_and_timers.cpp, memory_bus.cpp, chip_registers.cpp,
-// virtual_registers.cpp, menus_and_windows.cpp, fault_injection.cpp,
-// tracing.cpp; simulator.cpp holds its life and the plug-ins' requests.
+// virtual_registers.cpp, the watch services' common part in watches.cpp,
+// menus_and_windows.cpp, service_gate.cpp, tracing.cpp; simulator.cpp holds its life and the plug-ins' requests.
 //
 // Everything runs on the caller's thread, one call at a time. A plug-in
 // callback may re-enter the host (a write inside a watch runs that write's
@@ -76,7 +76,7 @@ struct Plugin {
   std::vector<MenuEntry*> menuEntries;
 };
 
-// The host services a test can make the host refuse.
+// The host services that a service gate can refuse.
 enum class Service {
   kDefineSfr,
   kDefineVtr,
@@ -101,6 +101,11 @@ struct Change {
   uint32_t value;
 };
 using ChangeSink = std::function<void(const Change&)>;
+
+// Asked before each call of a service that can be refused: true refuses it
+// (the service fails, 0). A test installs one to see how a plug-in copes
+// with a host that refuses; a host without one refuses nothing.
+using ServiceGate = std::function<bool(Service)>;
 
 enum class TraceKind { kService, kBus, kRegister, kTimer, kMessage };
 using TraceSink = std::function<void(TraceKind, std::string_view)>;
@@ -206,12 +211,12 @@ class AGSI_CORE_API Simulator {
   bool TakeResetRequest();
   bool TakeUpdateRequest();
 
-  // ---- tracing and faults ---------------------------------------------
+  // ---- tracing and refusals -------------------------------------------
   void SetTraceSink(TraceSink sink);
   // Told of every change, at the clock of the change.
   void SetChangeSink(ChangeSink sink);
-  // The n-th next call (1 = the next) of that service is refused.
-  void RefuseCall(Service service, int occurrence = 1);
+  // Replaces the service gate; an empty one refuses nothing.
+  void SetServiceGate(ServiceGate gate);
 
   // ---- the services, as the exported C functions call them ------------
   uint32_t DefineSfr(const char* name, uint32_t address, uint32_t typeCode);
@@ -261,9 +266,16 @@ class AGSI_CORE_API Simulator {
 
  private:
   // Whether the host refuses this call of the service; one test of an
-  // empty list unless a test asked for refusals.
-  bool Refused(Service service) { return !refusals_.empty() && TakeRefusal(service); }
-  bool TakeRefusal(Service service);
+  // empty gate unless a test installed one.
+  bool Refused(Service service) { return gate_ && AskGate(service); }
+  bool AskGate(Service service);
+  // What the three watch services check alike: the call is not refused, the
+  // watched place exists, there is a callback and the access kind is known.
+  bool WatchAccepted(Service service, bool placeExists, AgsiCallback cb, uint32_t kind) {
+    return !Refused(service) && placeExists && cb != nullptr && kind <= kAgsiWriteAccess;
+  }
+  // The trace line of an accepted watch: `service(where, read|write)`.
+  [[gnu::cold]] void TraceWatch(const char* service, const std::string& where, uint32_t kind) const;
   void RunMemoryWatches(uint32_t address, uint32_t listIndex, bool write);
   void RunMoreMemoryWatches(uint32_t address, uint32_t listIndex, bool write);
   [[noreturn]] static void ThrowViolation(uint32_t address, bool write);
@@ -325,11 +337,7 @@ class AGSI_CORE_API Simulator {
   bool resetRequested_ = false;
   bool updateRequested_ = false;
 
-  struct Refusal {
-    Service service;
-    int remaining;
-  };
-  std::vector<Refusal> refusals_;
+  ServiceGate gate_;
   TraceSink trace_;
   ChangeSink changes_;
   Simulator* previous_ = nullptr;

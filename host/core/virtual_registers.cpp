@@ -48,14 +48,10 @@ uintptr_t Simulator::DefineVtr(const char* name, uint32_t typeCode, uint32_t ini
 }
 
 uint32_t Simulator::SetWatchOnVtr(uintptr_t handle, AgsiCallback cb, uint32_t kind) {
-  if (Refused(Service::kSetWatchOnVtr)) return 0;
   VirtualRegister* vtr = VtrAt(handle);
-  if (vtr == nullptr || cb == nullptr || kind > kAgsiWriteAccess) return 0;
-  (kind == kAgsiWriteAccess ? vtr->writeWatches : vtr->readWatches).push_back(cb);
-  if (Tracing()) {
-    Trace(TraceKind::kService, "AgsiSetWatchOnVTR(" + vtr->name + ", " +
-                                   (kind == kAgsiWriteAccess ? "write" : "read") + ")");
-  }
+  if (!WatchAccepted(Service::kSetWatchOnVtr, vtr != nullptr, cb, kind)) return 0;
+  AddRegisterWatch(*vtr, cb, kind);
+  if (Tracing()) TraceWatch("AgsiSetWatchOnVTR", vtr->name, kind);
   return 1;
 }
 

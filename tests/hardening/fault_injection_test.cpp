@@ -16,6 +16,7 @@
 #include <string_view>
 #include <vector>
 
+#include "call_refusals.h"
 #include "simulator.h"
 
 namespace {
@@ -161,7 +162,8 @@ TEST_P(StartUpFaults, EachRefusedCallFailsTheStartUpAsItsRulesSay) {
 
     Simulator sim;
     Recorder recorder(sim);
-    sim.RefuseCall(refused.service, refused.occurrence);
+    agsi::testing::CallRefusals refusals(sim);
+    refusals.Refuse(refused.service, refused.occurrence);
     bool initialised = true;
     try {
       sim.Load(plugin.path);

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "call_refusals.h"
 #include "keylamp_fixture.h"
 
 namespace keylamp_test {
@@ -19,6 +20,7 @@ const char* const kVtrNames[] = {"KEY0", "KEY1", "KEY2", "KEY3", "KEY4", "KEY5",
 class KeylampStartUp : public ::testing::Test {
  protected:
   Simulator sim;
+  agsi::testing::CallRefusals refusals{sim};
 };
 
 TEST_F(KeylampStartUp, DefinesThirteenRegistersTenWatchesSixTimersAndTheMenuEntry) {
@@ -59,7 +61,7 @@ TEST_F(KeylampStartUp, DefinesThirteenRegistersTenWatchesSixTimersAndTheMenuEntr
 
 TEST_F(KeylampStartUp, RefusedRegisterDefinesTheOthersAndStopsBeforeWatches) {
   TraceRecorder trace(sim);
-  sim.RefuseCall(Service::kDefineVtr, 5);  // KEY4
+  refusals.Refuse(Service::kDefineVtr, 5);  // KEY4
   EXPECT_THROW(sim.Load(KEYLAMP_LIBRARY), PluginError);
 
   for (const char* name : kVtrNames) {
@@ -72,7 +74,7 @@ TEST_F(KeylampStartUp, RefusedRegisterDefinesTheOthersAndStopsBeforeWatches) {
 
 TEST_F(KeylampStartUp, RefusedSfrWatchStillCreatesTimersAndTriesEveryKeyWatch) {
   TraceRecorder trace(sim);
-  sim.RefuseCall(Service::kSetWatchOnSfr, 2);  // DP2
+  refusals.Refuse(Service::kSetWatchOnSfr, 2);  // DP2
   EXPECT_THROW(sim.Load(KEYLAMP_LIBRARY), PluginError);
 
   EXPECT_EQ(trace.Count(TraceKind::kService, "AgsiSetWatchOnSFR"), 3u);
@@ -88,20 +90,20 @@ TEST_F(KeylampStartUp, RefusedSfrWatchStillCreatesTimersAndTriesEveryKeyWatch) {
 
 TEST_F(KeylampStartUp, RefusedTimerStillTriesEveryKeyWatch) {
   TraceRecorder trace(sim);
-  sim.RefuseCall(Service::kCreateTimer, 3);
+  refusals.Refuse(Service::kCreateTimer, 3);
   EXPECT_THROW(sim.Load(KEYLAMP_LIBRARY), PluginError);
   EXPECT_EQ(trace.Count(TraceKind::kService, "AgsiSetWatchOnVTR(KEY"), 6u);
   EXPECT_TRUE(sim.MenuEntries().empty());
 }
 
 TEST_F(KeylampStartUp, RefusedKeyWatchFailsBeforeTheMenuEntry) {
-  sim.RefuseCall(Service::kSetWatchOnVtr, 6);
+  refusals.Refuse(Service::kSetWatchOnVtr, 6);
   EXPECT_THROW(sim.Load(KEYLAMP_LIBRARY), PluginError);
   EXPECT_TRUE(sim.MenuEntries().empty());
 }
 
 TEST_F(KeylampStartUp, RefusedMenuEntryLeavesTheScanInPlace) {
-  sim.RefuseCall(Service::kDefineMenuItem, 1);
+  refusals.Refuse(Service::kDefineMenuItem, 1);
   EXPECT_THROW(sim.Load(KEYLAMP_LIBRARY), PluginError);
   EXPECT_TRUE(sim.MenuEntries().empty());
 
@@ -184,7 +186,8 @@ TEST_F(KeylampReset, RefusedWriteFailsTheResetButMakesTheOtherWrites) {
   for (int n = 0; n < kLines; ++n) SetKeys(n, 0x01);
   SetLed(4, 0x3F);
   sim.EditVtr(Vtr("PORT2"), 0xC000);
-  sim.RefuseCall(Service::kWriteVtr, 1);  // the reset's first write, PORT2 := 0x3F00
+  agsi::testing::CallRefusals refusals(sim);
+  refusals.Refuse(Service::kWriteVtr, 1);  // the reset's first write, PORT2 := 0x3F00
 
   EXPECT_THROW(sim.ResetAll(), PluginError);
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "call_refusals.h"
 #include "host_api.h"
 #include "simulator.h"
 
@@ -150,8 +151,9 @@ TEST(EntryProtocol, GlyphpaneRefusesAHostWithoutCommandsAndDefinesNothing) {
 
 TEST(EntryProtocol, RefusedMenuItemFailsAfterEverythingElseIsDefined) {
   Simulator sim;
+  agsi::testing::CallRefusals refusals(sim);
   ServiceLog log(sim);
-  sim.RefuseCall(Service::kDefineMenuItem);
+  refusals.Refuse(Service::kDefineMenuItem);
   EXPECT_THROW(sim.Load(GLYPHPANE_PATH), PluginError);
   EXPECT_TRUE(sim.FindVtr("LCD_STATUS").has_value());
   EXPECT_EQ(sim.MappedRanges().size(), 2u);
@@ -161,7 +163,8 @@ TEST(EntryProtocol, RefusedMenuItemFailsAfterEverythingElseIsDefined) {
 
 TEST(EntryProtocol, APlugInWhoseInitialisationFailedIsNeverReset) {
   Simulator sim;
-  sim.RefuseCall(Service::kDefineMenuItem);
+  agsi::testing::CallRefusals refusals(sim);
+  refusals.Refuse(Service::kDefineMenuItem);
   EXPECT_THROW(sim.Load(GLYPHPANE_PATH), PluginError);
   EXPECT_NO_THROW(sim.ResetAll());
   EXPECT_FALSE(sim.NextDeadline().has_value()) << "a reset would have armed the power-on timer";
@@ -169,8 +172,9 @@ TEST(EntryProtocol, APlugInWhoseInitialisationFailedIsNeverReset) {
 
 TEST(EntryProtocol, RefusedSecondMemoryWatchFailsAfterAllWatchesAndTimers) {
   Simulator sim;
+  agsi::testing::CallRefusals refusals(sim);
   ServiceLog log(sim);
-  sim.RefuseCall(Service::kSetWatchOnMemory, 2);
+  refusals.Refuse(Service::kSetWatchOnMemory, 2);
   EXPECT_THROW(sim.Load(GLYPHPANE_PATH), PluginError);
   auto count = [&](std::string_view prefix) {
     return std::count_if(log.calls.begin(), log.calls.end(),
@@ -185,8 +189,9 @@ TEST(EntryProtocol, RefusedSecondMemoryWatchFailsAfterAllWatchesAndTimers) {
 
 TEST(EntryProtocol, RefusedVirtualRegisterEndsStartUpBeforeTheWatches) {
   Simulator sim;
+  agsi::testing::CallRefusals refusals(sim);
   ServiceLog log(sim);
-  sim.RefuseCall(Service::kDefineVtr);
+  refusals.Refuse(Service::kDefineVtr);
   EXPECT_THROW(sim.Load(GLYPHPANE_PATH), PluginError);
   for (const std::string& call : log.calls) {
     EXPECT_FALSE(call.starts_with("AgsiSetWatch")) << call;
@@ -196,8 +201,9 @@ TEST(EntryProtocol, RefusedVirtualRegisterEndsStartUpBeforeTheWatches) {
 
 TEST(EntryProtocol, ResetReportsAFailedStatusWrite) {
   Simulator sim;
+  agsi::testing::CallRefusals refusals(sim);
   sim.Load(GLYPHPANE_PATH);
-  sim.RefuseCall(Service::kWriteVtr);
+  refusals.Refuse(Service::kWriteVtr);
   try {
     sim.ResetAll();
     ADD_FAILURE() << "the reset reported success";

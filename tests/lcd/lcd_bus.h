@@ -36,11 +36,13 @@ class LcdBus : public ::testing::Test {
   void Advance(uint64_t cycles) { sim.Advance(cycles); }
   void WriteInstruction(uint8_t code) { sim.Write8(kInstruction, code); }
   void WriteData(uint8_t value) { sim.Write8(kData, value); }
-  uint8_t ReadStatus() { return sim.Read8(kStatus); }
+  // The status byte at 0x40002: busy flag (bit 7) and address counter.
+  uint8_t ReadBusStatus() { return sim.Read8(kStatus); }
   uint8_t ReadData() { return sim.Read8(kDataRead); }
-  bool Busy() { return (ReadStatus() & kBusy) != 0; }
-  int AddressCounter() { return ReadStatus() & 0x7F; }
+  bool Busy() { return (ReadBusStatus() & kBusy) != 0; }
+  int AddressCounter() { return ReadBusStatus() & 0x7F; }
 
+  // The virtual register LCD_STATUS, as the user sees it in the host.
   uint32_t LcdStatus() { return sim.Vtrs().at(*sim.FindVtr("LCD_STATUS") - 1).value; }
   void EditLcdStatus(uint32_t value) { sim.EditVtr(*sim.FindVtr("LCD_STATUS"), value); }
 

@@ -35,9 +35,9 @@ TEST_F(Controller, WritesWhileBusyAreLost) {
   Advance(kInstructionCycles - 1);
   WriteInstruction(0x8A);  // lost
   Advance(1);
-  EXPECT_EQ(ReadStatus(), 0x05);
+  EXPECT_EQ(ReadBusStatus(), 0x05);
   WriteInstruction(0x8A);
-  EXPECT_EQ(ReadStatus(), 0x80 | 0x0A) << "accepted once idle; a status read shows busy and the counter";
+  EXPECT_EQ(ReadBusStatus(), 0x80 | 0x0A) << "accepted once idle; a status read shows busy and the counter";
   Advance(kInstructionCycles);
   WriteInstruction(0x02);
   Advance(kInstructionCycles);
@@ -167,12 +167,12 @@ TEST_F(Controller, CounterNeverLeavesDisplayMemoryFromTheHiddenTail) {
 
 TEST_F(Controller, StatusReadShowsBusyAndCounterInEveryState) {
   Reset();
-  EXPECT_EQ(ReadStatus(), 0x80);
+  EXPECT_EQ(ReadBusStatus(), 0x80);
   BringToReady();
   WriteInstruction(0xC5);
-  EXPECT_EQ(ReadStatus(), 0xC5) << "busy after set address 0xC5: busy bit and counter 69";
+  EXPECT_EQ(ReadBusStatus(), 0xC5) << "busy after set address 0xC5: busy bit and counter 69";
   Advance(kInstructionCycles);
-  EXPECT_EQ(ReadStatus(), 69);
+  EXPECT_EQ(ReadBusStatus(), 69);
 }
 
 TEST_F(Controller, DataReadIsServedInState3AndRefusedWhileBusy) {

@@ -117,13 +117,13 @@ TEST_F(Decoding, NoCodeIsTakenWhileTheBusIsNotSelectedOrBeforePowerOn) {
 }
 
 TEST_F(Decoding, NothingIsTakenBeforeTheFirstReset) {
-  EXPECT_EQ(ReadStatus(), 0x80) << "busy, address 0";
+  EXPECT_EQ(ReadBusStatus(), 0x80) << "busy, address 0";
   Advance(kPowerOnCycles * 2);
   SelectBus();
   WriteInstruction(0x38);
   WriteData('A');
   EXPECT_EQ(ReadData(), 0) << "a data read before the reset supplies nothing";
-  EXPECT_EQ(ReadStatus(), 0x80);
+  EXPECT_EQ(ReadBusStatus(), 0x80);
   EXPECT_EQ(LcdStatus() & 0xF, 1u) << "only the bus-select bit follows the chip select";
 }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "agsi.h"
@@ -303,6 +304,65 @@ TEST(CoreLoading, ErrorsNameTheFile) {
     EXPECT_NE(std::string(error.what()).find("exports no AgsiEntry"), std::string::npos) << error.what();
   }
 }
+
+// The three watch services check their calls alike: a refusal by the
+// service gate, an unknown place, no callback and an unknown access kind
+// each fail with 0, and only the refusal shows in the trace; an accepted
+// watch is traced with its place and kind.
+struct WatchService {
+  const char* name;
+  Service service;
+  uint32_t (*set)(AgsiCallback cb, uint32_t kind, bool knownPlace);
+  const char* acceptedTrace;
+};
+
+const WatchService kWatchServices[] = {
+    {"Memory", Service::kSetWatchOnMemory,
+     [](AgsiCallback cb, uint32_t kind, bool knownPlace) {
+       return AgsiSetWatchOnMemory(0x200, knownPlace ? 0x203 : kMemorySize, cb, kind);
+     },
+     "AgsiSetWatchOnMemory(0x000200, 0x000203, write)"},
+    {"Sfr", Service::kSetWatchOnSfr,
+     [](AgsiCallback cb, uint32_t kind, bool knownPlace) {
+       return AgsiSetWatchOnSFR(knownPlace ? kBUSCON3 : 0x1234, cb, kind);
+     },
+     "AgsiSetWatchOnSFR(0xFF18, write)"},
+    {"Vtr", Service::kSetWatchOnVtr,
+     [](AgsiCallback cb, uint32_t kind, bool knownPlace) {
+       return AgsiSetWatchOnVTR(knownPlace ? vtrHandle : 77, cb, kind);
+     },
+     "AgsiSetWatchOnVTR(KEY0, write)"},
+};
+
+class WatchServices : public Core, public ::testing::WithParamInterface<WatchService> {};
+
+TEST_P(WatchServices, FailBadOrRefusedCallsAlikeAndTraceTheAcceptedWatch) {
+  const WatchService& w = GetParam();
+  vtrHandle = AgsiDefineVTR("KEY0", 10, 0);
+  ASSERT_NE(vtrHandle, 0u);
+  std::vector<std::string> trace;
+  simulator.SetTraceSink([&](TraceKind kind, std::string_view text) {
+    if (kind == TraceKind::kService) trace.emplace_back(text);
+  });
+  EXPECT_EQ(w.set(SfrWatch, kAgsiWriteAccess, false), 0u) << "a place that does not exist";
+  EXPECT_EQ(w.set(nullptr, kAgsiWriteAccess, true), 0u) << "no callback";
+  EXPECT_EQ(w.set(SfrWatch, kAgsiWriteAccess + 1, true), 0u) << "an access kind that is neither read nor write";
+  std::vector<Service> asked;
+  simulator.SetServiceGate([&](Service service) {
+    asked.push_back(service);
+    return true;
+  });
+  EXPECT_EQ(w.set(SfrWatch, kAgsiWriteAccess, true), 0u) << "refused by the gate";
+  EXPECT_EQ(asked, std::vector<Service>{w.service}) << "the gate is asked about this service";
+  simulator.SetServiceGate(nullptr);
+  EXPECT_EQ(trace, std::vector<std::string>{"(call refused by the host)"}) << "failed calls are not traced";
+  EXPECT_EQ(w.set(SfrWatch, kAgsiWriteAccess, true), 1u) << "accepted once the gate is gone";
+  EXPECT_EQ(trace.back(), w.acceptedTrace);
+}
+
+std::string ServiceName(const ::testing::TestParamInfo<WatchService>& param) { return param.param.name; }
+
+INSTANTIATE_TEST_SUITE_P(Services, WatchServices, ::testing::ValuesIn(kWatchServices), ServiceName);
 
 }  // namespace
 }  // namespace agsi::host

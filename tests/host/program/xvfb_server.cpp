@@ -1,7 +1,7 @@
 #include "xvfb_server.h"
 
-#include <signal.h>
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -9,9 +9,41 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <string>
 #include <vector>
 
 namespace agsi::host::program::testing {
+
+namespace {
+
+// Starts the program named by words[0] with those arguments in a child
+// process that dies with the test process, even one that crashes, and keeps
+// nothing of the test's output open; the child closes `closeInChild` (-1:
+// none) first. Returns the child's id, or -1 with errno set.
+pid_t SpawnQuietly(std::vector<std::string> words, int closeInChild) {
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+  const pid_t parent = getpid();
+  const pid_t pid = fork();
+  if (pid == 0) {
+    prctl(PR_SET_PDEATHSIG, SIGTERM);
+    if (getppid() != parent) _exit(1);
+    if (closeInChild >= 0) close(closeInChild);
+    const int quiet = open("/dev/null", O_WRONLY);
+    dup2(quiet, STDOUT_FILENO);
+    dup2(quiet, STDERR_FILENO);
+    execvp(argv[0], argv.data());
+    _exit(127);
+  }
+  return pid;
+}
+
+std::string CannotStart(const char* program) {
+  return std::string("cannot start ") + program + ": " + std::strerror(errno);
+}
+
+}  // namespace
 
 XvfbServer::XvfbServer(WindowManager manager) {
   int pipeFds[2];
@@ -20,29 +52,13 @@ XvfbServer::XvfbServer(WindowManager manager) {
     return;
   }
   // Xvfb picks a free display itself and writes its number to the pipe
-  // once it accepts connections.
-  std::string fd = std::to_string(pipeFds[1]);
-  std::vector<std::string> words{"Xvfb", "-displayfd", fd, "-screen", "0", "1280x1024x24", "-nolisten", "tcp"};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t parent = getpid();
-  pid_ = fork();
-  if (pid_ == 0) {
-    // The server dies with the test process, even one that crashes, and
-    // keeps nothing of the test's output open.
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    close(pipeFds[0]);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(quiet, STDERR_FILENO);
-    execvp("Xvfb", argv.data());
-    _exit(127);
-  }
+  // once it accepts connections; it keeps only the pipe's writing end.
+  pid_ = SpawnQuietly(
+      {"Xvfb", "-displayfd", std::to_string(pipeFds[1]), "-screen", "0", "1280x1024x24", "-nolisten", "tcp"},
+      pipeFds[0]);
+  if (pid_ < 0) error_ = CannotStart("Xvfb");
   close(pipeFds[1]);
   if (pid_ < 0) {
-    error_ = std::string("cannot start Xvfb: ") + std::strerror(errno);
     close(pipeFds[0]);
     return;
   }
@@ -65,23 +81,9 @@ XvfbServer::XvfbServer(WindowManager manager) {
 bool XvfbServer::StartOpenbox() {
   const std::string ready = "/tmp/agsi-openbox-" + std::to_string(getpid()) + "-" + display_.substr(1) + ".ready";
   unlink(ready.c_str());
-  std::vector<std::string> words{"openbox", "--sm-disable", "--startup", "touch " + ready};
-  std::vector<char*> argv;
-  for (std::string& word : words) argv.push_back(word.data());
-  argv.push_back(nullptr);
-  const pid_t parent = getpid();
-  managerPid_ = fork();
-  if (managerPid_ == 0) {
-    prctl(PR_SET_PDEATHSIG, SIGTERM);
-    if (getppid() != parent) _exit(1);
-    const int quiet = open("/dev/null", O_WRONLY);
-    dup2(quiet, STDOUT_FILENO);
-    dup2(quiet, STDERR_FILENO);
-    execvp("openbox", argv.data());
-    _exit(127);
-  }
+  managerPid_ = SpawnQuietly({"openbox", "--sm-disable", "--startup", "touch " + ready}, -1);
   if (managerPid_ < 0) {
-    error_ = std::string("cannot start openbox: ") + std::strerror(errno);
+    error_ = CannotStart("openbox");
     return false;
   }
   for (int tries = 0; tries < 1000; ++tries) {
