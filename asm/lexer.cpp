@@ -81,7 +81,7 @@ bool ParseNumber(std::string_view s, std::int64_t& value, std::string& error) {
   if (s.size() > 1 && (s.back() == 'b' || s.back() == 'B') && AllBinary(s.substr(0, s.size() - 1)))
     return Accumulate(s.substr(0, s.size() - 1), 2, value, error);
   if (Accumulate(s, 10, value, error)) return true;
-  error = "malformed number '" + std::string(s) + "'";
+  if (error != "number too large") error = "malformed number '" + std::string(s) + "'";
   return false;
 }
 
