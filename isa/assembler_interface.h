@@ -26,6 +26,7 @@ enum class OperandSyntax : std::uint8_t {
   kIndexed,        // [Rw+#expr]               reg, value
   kCondition,      // cc_XX                    value = the condition's 4-bit code
   kBit,            // expr.n (P2.3, 0FD00h.15, a bit symbol)   value = word address, bit = 0..15
+  kRegisterBit,    // Rw.n (R3.5): a bit of a word register     reg = 0..15, bit = 0..15
 };
 
 struct Operand {
