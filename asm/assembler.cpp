@@ -22,9 +22,13 @@ struct Symbol {
   std::uint8_t bit = 0;
   bool known = true;  // false: its value depends on a fault or a symbol not yet seen
   std::size_t statement = 0;
+  // A BIT symbol of a GPR (R3.5): reg, and `value` unused.
+  bool registerBit = false;
+  std::uint8_t reg = 0;
 
   bool SameValue(const Symbol& other) const {
-    return kind == other.kind && value == other.value && bit == other.bit && known == other.known;
+    return kind == other.kind && value == other.value && bit == other.bit && known == other.known &&
+           registerBit == other.registerBit && reg == other.reg;
   }
 };
 using SymbolTable = std::unordered_map<std::string, Symbol>;
@@ -116,7 +120,8 @@ class Pass {
     }
     if (symbol == nullptr || symbol->kind != SymbolKind::kBit) return std::nullopt;
     isa::Operand bit;
-    bit.syntax = isa::OperandSyntax::kBit;
+    bit.syntax = symbol->registerBit ? isa::OperandSyntax::kRegisterBit : isa::OperandSyntax::kBit;
+    bit.reg = symbol->reg;
     bit.value = symbol->value;
     bit.bit = symbol->bit;
     bit.known = symbol->known;
@@ -317,10 +322,12 @@ class Pass {
       std::string error;
       if (!ParseOperand(statement.operands[0], operandContext_, operand, error)) {
         Error(statement, error);
-      } else if (operand.syntax != isa::OperandSyntax::kBit) {
-        Error(statement, "BIT needs a bit such as P2.3 or 0FD00h.15");
+      } else if (operand.syntax != isa::OperandSyntax::kBit && operand.syntax != isa::OperandSyntax::kRegisterBit) {
+        Error(statement, "BIT needs a bit such as P2.3, 0FD00h.15 or R4.0");
       } else {
         symbol = Symbol{SymbolKind::kBit, operand.value, operand.bit, operand.known, index};
+        symbol.registerBit = operand.syntax == isa::OperandSyntax::kRegisterBit;
+        symbol.reg = operand.reg;
       }
     }
     Define(statement, statement.name, symbol);

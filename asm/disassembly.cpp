@@ -29,10 +29,14 @@ void AppendLine(std::string& out, const std::string& text, std::uint32_t address
 }
 
 std::string DataLine(const std::uint8_t* bytes, std::size_t count) {
-  std::string text = "DB      ";
+  std::string text = "DB ";
   char field[16];
   for (std::size_t i = 0; i < count; ++i) {
-    std::snprintf(field, sizeof field, i == 0 ? "0%02Xh" : ", 0%02Xh", static_cast<unsigned>(bytes[i]));
+    // Written as the disassembler writes numbers: 8Bh, 0FFh, 0h.
+    // A number must start with a digit: 0Ah, not Ah.
+    const unsigned byte = bytes[i];
+    std::snprintf(field, sizeof field, (byte >= 0xA0 || (byte >= 0x0A && byte < 0x10)) ? "0%Xh" : "%Xh", byte);
+    text += i == 0 ? "" : ", ";
     text += field;
   }
   return text;
@@ -60,7 +64,7 @@ DisassemblyText DisassembleImage(const intel_hex::Image& image, const Disassembl
     }
     if (lines >= limit) break;
     char org[32];
-    std::snprintf(org, sizeof org, "        ORG     0%06Xh\n", static_cast<unsigned>(chunk.address + offset));
+    std::snprintf(org, sizeof org, "        ORG 0%Xh\n", static_cast<unsigned>(chunk.address + offset));
     result.text += org;
     while (offset < chunk.bytes.size() && lines < limit) {
       const std::uint32_t address = chunk.address + static_cast<std::uint32_t>(offset);

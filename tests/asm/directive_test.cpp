@@ -50,7 +50,7 @@ TEST(Directives, FaultsOfDirectives) {
       {" ORG 1, 2", "<text>:1: ORG takes 1 operand, not 2"},
       {" DB", "<text>:1: DB needs at least one value"},
       {" DB 1,,2", "<text>:1: empty operand"},
-      {"X BIT 5", "<text>:1: BIT needs a bit such as P2.3 or 0FD00h.15"},
+      {"X BIT 5", "<text>:1: BIT needs a bit such as P2.3, 0FD00h.15 or R4.0"},
       {"X BIT P2.16", "<text>:1: bit number 16 out of range 0..15"},
       {"lab: X EQU 1", "<text>:1: a label cannot stand before EQU"},
       {"a: DB 1\na: DB 2", "<text>:2: 'a' is already defined at <text>:1"},
@@ -98,7 +98,7 @@ TEST(Reports, ListingAndSymbolMap) {
       "        ORG 0A000h\n"
       "start:  NOP\n"
       "table:  DB 1, 2, 3, 4, 5, 6\n"
-      "NEG     EQU -5\n"
+      "MINUS   EQU -5\n"
       "BIG     EQU 1000000h\n");
   ASSERT_TRUE(assembly.Ok()) << ErrorsOf(assembly);
   EXPECT_EQ(FormatListing(assembly),
@@ -110,9 +110,9 @@ TEST(Reports, ListingAndSymbolMap) {
             "00A000   CC 00            4  start:  NOP\n"
             "00A002   01 02 03 04      5  table:  DB 1, 2, 3, 4, 5, 6\n"
             "00A006   05 06\n"
-            "=-5                       6  NEG     EQU -5\n"
+            "=-5                       6  MINUS   EQU -5\n"
             "=1000000                  7  BIG     EQU 1000000h\n");
-  // By address, then name; NEG and BIG lie outside the address space.
+  // By address, then name; MINUS and BIG lie outside the address space.
   EXPECT_EQ(FormatSymbolMap(assembly),
             "# agsi-asm symbol map: NAME ADDRESS (hexadecimal), by address\n"
             "COUNT 0x000003\n"
