@@ -54,7 +54,7 @@ class Pass {
       : source_(source), number_(number), previous_(previous) {
     expression_.lookup = [this](std::string_view name) { return Lookup(name); };
     operandContext_.expression = &expression_;
-    operandContext_.findBit = [this](std::string_view name) { return FindBit(name); };
+    operandContext_.findBit = [this](std::string_view name, std::string& error) { return FindBit(name, error); };
   }
 
   void Run() {
@@ -84,13 +84,21 @@ class Pass {
     const std::string key = Upper(name);
     const Symbol* symbol = nullptr;
     if (auto it = symbols_.find(key); it != symbols_.end()) {
+      // Defined above in this pass. Without a value only after a fault
+      // that this pass has reported (or, in the first, a forward reference).
       symbol = &it->second;
     } else if (const isa::ChipRegister* chip = isa::FindChipRegister(name)) {
       out.defined = true;
       out.value = Value{chip->address, true};
       return out;
     } else if (previous_ != nullptr) {
-      if (auto prev = previous_->find(key); prev != previous_->end()) symbol = &prev->second;
+      if (auto prev = previous_->find(key); prev != previous_->end()) {
+        symbol = &prev->second;
+        if (!symbol->known) {
+          out.error = NoValue(name);
+          return out;
+        }
+      }
     }
     if (symbol == nullptr) {
       if (number_ == 1) {  // perhaps defined further down
@@ -110,15 +118,27 @@ class Pass {
     return out;
   }
 
-  std::optional<isa::Operand> FindBit(std::string_view name) const {
+  // A symbol used ahead of its definition that has no value even after the
+  // first pass: its definition refers back to it, or has a fault.
+  static std::string NoValue(std::string_view name) {
+    return "'" + std::string(name) + "' has no value (its definition depends on itself or has a fault)";
+  }
+
+  std::optional<isa::Operand> FindBit(std::string_view name, std::string& error) const {
     const std::string key = Upper(name);
     const Symbol* symbol = nullptr;
+    bool ahead = false;
     if (auto it = symbols_.find(key); it != symbols_.end()) {
       symbol = &it->second;
     } else if (previous_ != nullptr) {
       if (auto prev = previous_->find(key); prev != previous_->end()) symbol = &prev->second;
+      ahead = true;
     }
     if (symbol == nullptr || symbol->kind != SymbolKind::kBit) return std::nullopt;
+    if (ahead && !symbol->known) {
+      error = NoValue(name);
+      return std::nullopt;
+    }
     isa::Operand bit;
     bit.syntax = symbol->registerBit ? isa::OperandSyntax::kRegisterBit : isa::OperandSyntax::kBit;
     bit.reg = symbol->reg;
@@ -384,6 +404,23 @@ std::vector<SymbolEntry> SymbolList(const Source& source, const SymbolTable& tab
   return list;
 }
 
+// The fault of a program whose labels keep moving, reported at a symbol
+// that moved in the last pass.
+Diagnostic Unsettled(const Source& source, const SymbolTable& last, const SymbolTable& before) {
+  std::size_t statement = 0;
+  for (const auto& [name, symbol] : last) {
+    auto it = before.find(name);
+    if (it == before.end() || !symbol.SameValue(it->second)) {
+      statement = symbol.statement;
+      break;
+    }
+  }
+  const Statement& where = source.statements[statement];
+  return {source.files[where.file], where.line,
+          "addresses did not settle after " + std::to_string(kMaxPasses) +
+              " passes (instruction sizes keep changing with the labels' values)"};
+}
+
 }  // namespace
 
 Assembly Assemble(Source source) {
@@ -400,11 +437,7 @@ Assembly Assemble(Source source) {
       result.errors = src.errors;
       std::vector<Diagnostic>& errors = pass.errors();
       result.errors.insert(result.errors.end(), errors.begin(), errors.end());
-      if (!settled) {
-        result.errors.push_back({src.files.empty() ? std::string("<none>") : src.files[0], 0,
-                                 "the labels' addresses did not settle after " + std::to_string(kMaxPasses) +
-                                     " passes"});
-      }
+      if (!settled) result.errors.push_back(Unsettled(src, pass.symbols(), previous));
       CheckOverlaps(src, pass.rows(), result.errors);
       result.listing = std::move(pass.rows());
       result.symbols = SymbolList(src, pass.symbols());

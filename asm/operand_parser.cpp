@@ -130,10 +130,11 @@ bool ParseOperand(const Operand& tokens, const OperandContext& context, isa::Ope
     if (first.spelling.size() > 3 && EqualsNoCase(first.spelling.substr(0, 3), "cc_"))
       return Fail(error, "unknown condition code '" + std::string(first.spelling) + "'");
     if (tokens.size() == 1 && context.findBit) {
-      if (std::optional<isa::Operand> bit = context.findBit(first.spelling)) {
+      if (std::optional<isa::Operand> bit = context.findBit(first.spelling, error)) {
         out = *bit;
         return true;
       }
+      if (!error.empty()) return false;
     }
   }
   if (IsPunct(first, "#")) {

@@ -77,6 +77,22 @@ TEST(Directives, EveryFaultOfARunIsReported) {
             "<text>:5: ALIGN needs a power of two from 1 to 65536, not 7\n");
 }
 
+TEST(Directives, SymbolsThatDependOnThemselvesAreFaults) {
+  struct Case {
+    const char* source;
+    const char* error;
+  } cases[] = {
+      {"X EQU Y + 1\nY EQU X + 1\n DW X", "<text>:1: 'Y' has no value (its definition depends on itself or has a fault)"},
+      {" DW Z\nZ EQU Z", "<text>:1: 'Z' has no value (its definition depends on itself or has a fault)"},
+      {"A BIT B\nB BIT A\n BSET A", "<text>:1: 'B' has no value (its definition depends on itself or has a fault)"},
+  };
+  for (const Case& c : cases) {
+    const Assembly assembly = AssembleText(c.source);
+    ASSERT_FALSE(assembly.Ok()) << c.source;
+    EXPECT_EQ(assembly.errors.front().ToString(), c.error) << c.source;
+  }
+}
+
 TEST(Directives, BitSymbols) {
   // A BIT symbol keeps its word and bit; written alone it is a bit operand.
   const Assembly assembly = AssembleText("LED BIT P2.3\nFLAG BIT 0FD10h.15\nLATE BIT EARLY\nEARLY BIT LED\n");
