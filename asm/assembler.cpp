@@ -59,6 +59,7 @@ class Pass {
 
   void Run() {
     rows_.reserve(source_.statements.size());
+    if (previous_ != nullptr) symbols_.reserve(previous_->size());
     for (std::size_t i = 0; i < source_.statements.size(); ++i) Do(i);
   }
 

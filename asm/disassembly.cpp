@@ -28,16 +28,19 @@ void AppendLine(std::string& out, const std::string& text, std::uint32_t address
   out += '\n';
 }
 
+// A number as the disassembler writes numbers: hexadecimal with an H, a
+// leading 0 where the first digit is a letter (8Bh, 0FFh, 0A000h, 0h).
+std::string HexLiteral(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
+  return (text[0] >= 'A' ? "0" : "") + std::string(text) + "h";
+}
+
 std::string DataLine(const std::uint8_t* bytes, std::size_t count) {
   std::string text = "DB ";
-  char field[16];
   for (std::size_t i = 0; i < count; ++i) {
-    // Written as the disassembler writes numbers: 8Bh, 0FFh, 0h.
-    // A number must start with a digit: 0Ah, not Ah.
-    const unsigned byte = bytes[i];
-    std::snprintf(field, sizeof field, (byte >= 0xA0 || (byte >= 0x0A && byte < 0x10)) ? "0%Xh" : "%Xh", byte);
     text += i == 0 ? "" : ", ";
-    text += field;
+    text += HexLiteral(bytes[i]);
   }
   return text;
 }
@@ -63,9 +66,7 @@ DisassemblyText DisassembleImage(const intel_hex::Image& image, const Disassembl
       started = true;
     }
     if (lines >= limit) break;
-    char org[32];
-    std::snprintf(org, sizeof org, "        ORG 0%Xh\n", static_cast<unsigned>(chunk.address + offset));
-    result.text += org;
+    result.text += "        ORG " + HexLiteral(chunk.address + static_cast<std::uint32_t>(offset)) + "\n";
     while (offset < chunk.bytes.size() && lines < limit) {
       const std::uint32_t address = chunk.address + static_cast<std::uint32_t>(offset);
       const std::uint8_t* bytes = chunk.bytes.data() + offset;
