@@ -69,7 +69,7 @@ class Pass {
 
  private:
   void Error(const Statement& statement, std::string message) {
-    errors_.push_back({source_.files[statement.file], statement.line, std::move(message)});
+    errors_.push_back({source_.files[statement.file], statement.line, std::move(message), current_});
   }
 
   SymbolValue Lookup(std::string_view name) {
@@ -174,6 +174,7 @@ class Pass {
   }
 
   void Do(std::size_t index) {
+    current_ = index;
     const Statement& statement = source_.statements[index];
     expression_.currentAddress = address_;
     ListingRow row;
@@ -360,6 +361,7 @@ class Pass {
   ExpressionContext expression_;
   OperandContext operandContext_;
   std::int64_t address_ = 0;
+  std::size_t current_ = 0;  // the statement being assembled
   SymbolTable symbols_;
   std::vector<Diagnostic> errors_;
   std::vector<ListingRow> rows_;
@@ -383,7 +385,8 @@ void CheckOverlaps(const Source& source, const std::vector<ListingRow>& rows, st
       const ListingRow& later = rows[std::max(i, coveredBy)];
       errors.push_back({source.files[later.file], later.line,
                         "bytes at " + Hex24(*row.address) + " overlap those of " + source.files[earlier.file] + ":" +
-                            std::to_string(earlier.line)});
+                            std::to_string(earlier.line),
+                        std::max(i, coveredBy)});
     }
     const std::int64_t end = static_cast<std::int64_t>(*row.address) + static_cast<std::int64_t>(row.bytes.size());
     if (end > coveredEnd) {
@@ -419,7 +422,8 @@ Diagnostic Unsettled(const Source& source, const SymbolTable& last, const Symbol
   const Statement& where = source.statements[statement];
   return {source.files[where.file], where.line,
           "addresses did not settle after " + std::to_string(kMaxPasses) +
-              " passes (instruction sizes keep changing with the labels' values)"};
+              " passes (instruction sizes keep changing with the labels' values)",
+          statement};
 }
 
 }  // namespace
@@ -446,10 +450,12 @@ Assembly Assemble(Source source) {
     }
     previous = std::move(pass.symbols());
   }
+  std::stable_sort(result.errors.begin(), result.errors.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.sequence < b.sequence; });
   if (result.errors.size() > kMaxErrors) {
     result.errors.resize(kMaxErrors);
     result.errors.push_back({result.errors.back().file, result.errors.back().line,
-                             "more faults follow; fix these first"});
+                             "more faults follow; fix these first", result.errors.back().sequence});
   }
   std::vector<intel_hex::Chunk> pieces;
   for (const ListingRow& row : result.listing) {

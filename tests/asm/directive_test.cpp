@@ -69,12 +69,16 @@ TEST(Directives, FaultsOfDirectives) {
 }
 
 TEST(Directives, EveryFaultOfARunIsReported) {
-  const Assembly assembly = AssembleText(" DW undefined1\n DB 300\n\n DW undefined2\n ALIGN 7\n");
+  // In source order, whether found while reading a line or in the passes.
+  const Assembly assembly =
+      AssembleText(" DW undefined1\n DB 300\n DB 1 ! 2\n DW undefined2\n ALIGN 7\n DB (1\n");
   EXPECT_EQ(ErrorsOf(assembly),
             "<text>:1: undefined symbol 'undefined1'\n"
             "<text>:2: value 300 out of range for a byte (-128..255)\n"
+            "<text>:3: unexpected character '!'\n"
             "<text>:4: undefined symbol 'undefined2'\n"
-            "<text>:5: ALIGN needs a power of two from 1 to 65536, not 7\n");
+            "<text>:5: ALIGN needs a power of two from 1 to 65536, not 7\n"
+            "<text>:6: bracket not closed\n");
 }
 
 TEST(Directives, SymbolsThatDependOnThemselvesAreFaults) {
