@@ -249,7 +249,7 @@ class Pass {
       if (!isa::IsMnemonic(statement.mnemonic)) {
         Error(statement, "unknown mnemonic '" + std::string(statement.mnemonic) + "'");
       } else {
-        Error(statement, Upper(statement.mnemonic) + ": " + encoding.error);
+        Error(statement, encoding.error);
       }
       // The size the longest fitting form would take keeps the addresses
       // after it close to right while the fault is reported.

@@ -93,7 +93,9 @@ TEST(Instructions, FaultsOfInstructions) {
       {" MOV R1, [R2-]", "an indirect operand is [Rw], [Rw+], [-Rw] or [Rw+#value]"},
       {" JMPR cc_XY, 0", "unknown condition code 'cc_XY'"},
       {" BSET P2.3.4", "unexpected"},
-      {" MOV R1", "MOV"},
+      {" MOV R1", "MOV has no form taking Rw"},
+      {" MOV R1, cc_UC", "MOV has no form taking Rw, cc"},
+      {" ADD [R1+#2], R3", "ADD has no form taking [Rw+#data16], Rw"},
       {" JMPR cc_UC, missing", "undefined symbol 'missing'"},
   };
   for (const Case& c : cases) {
