@@ -191,6 +191,17 @@ TEST(Program, FaultsGiveFileLineStatusOneAndNoOutput) {
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"broken.asm", "parts.inc"}));
 }
 
+TEST(Program, AnOutputThatCannotBeWrittenLeavesNoneOfTheOthers) {
+  ScratchFolder folder;
+  const std::string source = folder.Write("ok.asm", " NOP\n");
+  const std::string listing = folder.Path("no/such/folder/ok.lst");
+  const auto run = RunCommand(kProgram + " -l " + Quote(listing) + " " + Quote(source));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "agsi-asm: " + listing +
+                            ": cannot create a temporary file beside it: No such file or directory\n");
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"ok.asm"});
+}
+
 TEST(Program, UsageFaults) {
   ScratchFolder folder;
   const std::string source = folder.Write("x.asm", " NOP\n");
