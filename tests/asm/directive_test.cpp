@@ -81,6 +81,15 @@ TEST(Directives, EveryFaultOfARunIsReported) {
             "<text>:6: bracket not closed\n");
 }
 
+TEST(Directives, AFloodOfFaultsStopsAtTheLimitWithANote) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) source += " DB missing\n";
+  const Assembly assembly = AssembleText(source);
+  ASSERT_EQ(assembly.errors.size(), kMaxErrors + 1);
+  EXPECT_EQ(assembly.errors[kMaxErrors - 1].ToString(), "<text>:200: undefined symbol 'missing'");
+  EXPECT_EQ(assembly.errors[kMaxErrors].ToString(), "<text>:200: more faults follow; fix these first");
+}
+
 TEST(Directives, SymbolsThatDependOnThemselvesAreFaults) {
   struct Case {
     const char* source;
