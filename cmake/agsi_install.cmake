@@ -31,7 +31,7 @@ endif()
 
 # Every installed binary, once: the install rules and the package's
 # dependency scan both take them from here.
-set(AGSI_INSTALLED_PROGRAMS agsi-host)
+set(AGSI_INSTALLED_PROGRAMS agsi-host agsi-asm)
 set(AGSI_INSTALLED_LIBRARIES agsihost_core agsihost glyphpane keylamp)
 install(TARGETS ${AGSI_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${AGSI_INSTALLED_LIBRARIES} LIBRARY DESTINATION ${AGSI_INSTALL_LIBRARY_DIR})
@@ -42,6 +42,7 @@ install(DIRECTORY docs/ DESTINATION ${AGSI_INSTALL_DOC_DIR}/docs FILES_MATCHING 
 
 # One manual page per program, each from the program's own --help.
 agsi_add_man_page(TARGET agsi-host SUMMARY "run plug-ins and a Lua stimulus script on a simulated 80C166")
+agsi_add_man_page(TARGET agsi-asm SUMMARY "assemble and disassemble programs for the 80C166 family")
 
 set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME agsi-host)
