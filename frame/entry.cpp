@@ -9,6 +9,12 @@ namespace agsi {
 
 namespace {
 
+// A host calls initialise once, before any reset; a second initialisation
+// would define the menu entry and every register again, and a reset before
+// it would run on unbound services. Both are refused.
+enum class Life { kFresh, kInitialising, kInitialised };
+Life life = Life::kFresh;
+
 uint32_t Check(const void* argument) {
   uint32_t family = 0;
   std::memcpy(&family, argument, sizeof(family));
@@ -31,9 +37,15 @@ uint32_t RunAgsiEntry(const PluginSteps& steps, uint32_t code, void* argument) {
   switch (code) {
     case kAgsiCheck:
       return argument != nullptr ? Check(argument) : 0;
-    case kAgsiInitialise:
-      return argument != nullptr ? Initialise(steps, argument) : 0;
+    case kAgsiInitialise: {
+      if (argument == nullptr || life != Life::kFresh) return 0;
+      life = Life::kInitialising;  // a failed start-up is not tried again
+      const uint32_t started = Initialise(steps, argument);
+      if (started != 0) life = Life::kInitialised;
+      return started;
+    }
     case kAgsiReset:
+      if (life != Life::kInitialised) return 0;
       return steps.reset() != 0 ? 1 : 0;
     default:
       return 1;
