@@ -9,11 +9,11 @@ namespace agsi {
 
 namespace {
 
-// A host calls initialise once, before any reset; a second initialisation
-// would define the menu entry and every register again, and a reset before
-// it would run on unbound services. Both are refused.
-enum class Life { kFresh, kInitialising, kInitialised };
-Life life = Life::kFresh;
+// A reset runs on the bound host services, so it needs an initialisation
+// that succeeded; before that it is refused. A second initialisation starts
+// the plug-in over: a host that keeps the library loaded from one session
+// to the next initialises it for each.
+bool initialised = false;
 
 uint32_t Check(const void* argument) {
   uint32_t family = 0;
@@ -37,15 +37,13 @@ uint32_t RunAgsiEntry(const PluginSteps& steps, uint32_t code, void* argument) {
   switch (code) {
     case kAgsiCheck:
       return argument != nullptr ? Check(argument) : 0;
-    case kAgsiInitialise: {
-      if (argument == nullptr || life != Life::kFresh) return 0;
-      life = Life::kInitialising;  // a failed start-up is not tried again
-      const uint32_t started = Initialise(steps, argument);
-      if (started != 0) life = Life::kInitialised;
-      return started;
-    }
+    case kAgsiInitialise:
+      if (argument == nullptr) return 0;
+      initialised = false;
+      initialised = Initialise(steps, argument) != 0;
+      return initialised ? 1 : 0;
     case kAgsiReset:
-      if (life != Life::kInitialised) return 0;
+      if (!initialised) return 0;
       return steps.reset() != 0 ? 1 : 0;
     default:
       return 1;

@@ -1,8 +1,17 @@
 #include "display_field.h"
 
+#include <algorithm>
+
+#include "display_rows.h"
+
 namespace agsi::win32 {
 
 namespace {
+
+// Room for a display's text; a longer one is drawn as far as this goes.
+constexpr int kMostDrawn = 256;
+// The byte that stands for the display's blink mark, drawn as a solid cell.
+constexpr char kBlinkMarkByte = '\x83';
 
 // Every position is a place to wrap: a row ends where its width is full.
 int CALLBACK BreakAnywhere(LPSTR, int current, int length, int action) {
@@ -29,6 +38,61 @@ void ShowFromTheStart(HWND field) {
   if (firstVisible > 0) CallEdit(field, EM_LINESCROLL, 0, -firstVisible);
 }
 
+// The field's background and text colours, as the edit itself asks its dialog
+// for them (a read-only edit asks as a static control does).
+HBRUSH PrepareColours(HWND field, HDC dc) {
+  const auto wParam = reinterpret_cast<WPARAM>(dc);
+  const auto lParam = reinterpret_cast<LPARAM>(field);
+  auto brush = reinterpret_cast<HBRUSH>(SendMessageA(GetParent(field), WM_CTLCOLORSTATIC, wParam, lParam));
+  if (brush == nullptr) brush = reinterpret_cast<HBRUSH>(DefWindowProcA(field, WM_CTLCOLORSTATIC, wParam, lParam));
+  return brush;
+}
+
+// One row's characters from the left edge of the text area; each blink mark
+// as a solid cell in the text colour, whatever glyph the font has for it.
+void DrawRow(HDC dc, const char* row, int length, POINT at, const RECT& area, const TEXTMETRICA& metrics) {
+  char shown[kMostDrawn];
+  std::copy_n(row, length, shown);
+  std::replace(shown, shown + length, kBlinkMarkByte, ' ');
+  ExtTextOutA(dc, at.x, at.y, ETO_CLIPPED, &area, shown, static_cast<UINT>(length), nullptr);
+  SetDCBrushColor(dc, GetTextColor(dc));
+  for (int column = 0; column < length; ++column) {
+    if (row[column] != kBlinkMarkByte) continue;
+    RECT cell{at.x + column * metrics.tmAveCharWidth, at.y, at.x + (column + 1) * metrics.tmAveCharWidth,
+              at.y + metrics.tmHeight};
+    IntersectRect(&cell, &cell, &area);
+    FillRect(dc, &cell, static_cast<HBRUSH>(GetStockObject(DC_BRUSH)));
+  }
+}
+
+// The field drawn by its rows (display_rows.h): the edit's own drawing
+// would wrap a text that is one blank longer than its rows hold into one
+// row more, and would show the blink mark as the code page's character.
+void PaintField(HWND field, HDC dc) {
+  RECT client{};
+  GetClientRect(field, &client);
+  FillRect(dc, &client, PrepareColours(field, dc));
+  const int saved = SaveDC(dc);
+  SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0)));
+  SetBkMode(dc, TRANSPARENT);
+  TEXTMETRICA metrics{};
+  GetTextMetricsA(dc, &metrics);
+  RECT area{};
+  CallEdit(field, EM_GETRECT, 0, reinterpret_cast<LPARAM>(&area));
+  char text[kMostDrawn];
+  const int length = GetWindowTextA(field, text, kMostDrawn);
+  if (metrics.tmAveCharWidth > 0 && metrics.tmHeight > 0 && length > 0) {
+    const DisplayRows rows((area.right - area.left) / metrics.tmAveCharWidth,
+                           (area.bottom - area.top) / metrics.tmHeight);
+    int row = 0;
+    rows.ForEachRow(text, length, [&](int start, int count) {
+      DrawRow(dc, text + start, count, {area.left, area.top + row * metrics.tmHeight}, area, metrics);
+      ++row;
+    });
+  }
+  RestoreDC(dc, saved);
+}
+
 // The keys a dialog gives meaning to; the field leaves them to the edit's
 // own handling, which hands them on to the dialog.
 bool IsDialogKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
@@ -52,6 +116,17 @@ LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lPara
       ShowFromTheStart(field);
       return result;
     }
+    case WM_PAINT: {
+      PAINTSTRUCT paint;
+      PaintField(field, BeginPaint(field, &paint));
+      EndPaint(field, &paint);
+      return 0;
+    }
+    case WM_PRINTCLIENT:
+      PaintField(field, reinterpret_cast<HDC>(wParam));
+      return 0;
+    case WM_ERASEBKGND:
+      return 1;  // the painting fills the background
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
       // A click focuses the field, and selects nothing.

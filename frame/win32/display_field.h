@@ -1,10 +1,11 @@
 // A display field: a read-only multi-line edit without horizontal scrolling
 // (the LCD window's field) showing a character display's rows. It wraps
 // after as many characters as a row holds, whatever they are, never at
-// blanks; it shows its first row from the first character at all times; and
-// it draws neither a selection nor a text caret, which would read as a
-// second cursor of the display. It may still take the focus, and Tab still
-// reaches it. The control's text stays exactly the text it was given.
+// blanks (display_rows.h); it shows its first row from the first character
+// at all times; it draws neither a selection nor a text caret, which would
+// read as a second cursor of the display; and it draws the display's blink
+// mark (byte 0x83) as a solid cell. It may still take the focus, and Tab
+// still reaches it. The control's text stays exactly the text it was given.
 #pragma once
 
 #include <windows.h>

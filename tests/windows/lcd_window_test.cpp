@@ -137,9 +137,12 @@ TEST_F(LcdWindowTest, FontIsFixedPitchWithTwentyFourCharactersARow) {
   EXPECT_EQ(SendMessageA(field, EM_LINEINDEX, 1, 0), kColumns) << "line 2 starts the second row";
 }
 
-// Which of the 48 cells hold ink in a picture of the window, taken from the
-// field's client area and the font's cell size.
-std::string InkedCells(HWND field, const wintest::Picture& picture, const RECT& outer) {
+enum class Ink { kAny, kWholeCell };
+
+// Which of the 48 cells hold ink in a picture of the window (any, or in
+// every pixel of the cell), taken from the field's client area and the
+// font's cell size.
+std::string InkedCells(HWND field, const wintest::Picture& picture, const RECT& outer, Ink ink = Ink::kAny) {
   HDC dc = GetDC(field);
   HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0)));
   TEXTMETRICA metrics{};
@@ -169,8 +172,11 @@ std::string InkedCells(HWND field, const wintest::Picture& picture, const RECT& 
     for (int column = 0; column < kColumns; ++column) {
       const RECT cell{origin.x + column * metrics.tmAveCharWidth, origin.y + row * metrics.tmHeight,
                       origin.x + (column + 1) * metrics.tmAveCharWidth, origin.y + (row + 1) * metrics.tmHeight};
-      cells += wintest::AnyPixel(picture, outer, cell, [&](uint32_t pixel) { return pixel != background; }) ? '#'
-                                                                                                          : '.';
+      const bool inked =
+          ink == Ink::kAny
+              ? wintest::AnyPixel(picture, outer, cell, [&](uint32_t pixel) { return pixel != background; })
+              : !wintest::AnyPixel(picture, outer, cell, [&](uint32_t pixel) { return pixel == background; });
+      cells += inked ? '#' : '.';
     }
   }
   return cells;
@@ -248,6 +254,30 @@ TEST_F(LcdWindowTest, RowsHoldLineOneAndLineTwoWhateverTheText) {
     EXPECT_EQ(SendMessageA(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "row 1 at the top";
     const RECT outer = wintest::WindowRect(window);
     EXPECT_EQ(InkedCells(field, wintest::CaptureWindow(window), outer), InkOf(lines.line1 + lines.line2));
+  }
+}
+
+// The blink phase shows a solid block in the cursor's cell, whatever glyph
+// the font has for the byte 0x83, which the field's text keeps.
+TEST_F(LcdWindowTest, BlinkMarkIsDrawnAsASolidCell) {
+  BringToReady();
+  Command(0xC0);
+  WriteText("A");
+  Command(0x0F);  // display, cursor and blink on
+  Command(0xC0);  // cursor on the A, the first cell of row 2
+  const HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  std::string solid(2 * kColumns, '.');
+  solid[kColumns] = '#';
+  for (const char shown : {'\x83', 'A'}) {
+    ASSERT_TRUE(wintest::PumpUntil([&] { return FieldText(window)[kColumns] == shown; }, 2000));
+    const std::string cells =
+        InkedCells(Field(window), wintest::CaptureWindow(window), wintest::WindowRect(window), Ink::kWholeCell);
+    if (shown == '\x83') {
+      EXPECT_EQ(cells, solid) << "the blink phase fills the cursor's cell";
+    } else {
+      EXPECT_EQ(cells, std::string(2 * kColumns, '.')) << "the A is a character, not a block";
+    }
   }
 }
 
