@@ -93,9 +93,13 @@ void PaintField(HWND field, HDC dc) {
   RestoreDC(dc, saved);
 }
 
-// The keys a dialog gives meaning to; the field leaves them to the edit's
-// own handling, which hands them on to the dialog.
-bool IsDialogKey(WPARAM key) { return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE; }
+// Tab, Enter and Escape, which a dialog gives meaning to, as a key or its
+// character: the field leaves them to the edit's own handling, which hands
+// them on to the dialog.
+bool IsDialogKey(UINT message, WPARAM key) {
+  if (message == WM_CHAR) return key == '\t' || key == '\r' || key == '\x1b';
+  return key == VK_TAB || key == VK_RETURN || key == VK_ESCAPE;
+}
 
 LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lParam) {
   switch (message) {
@@ -141,7 +145,7 @@ LRESULT CALLBACK FieldProc(HWND field, UINT message, WPARAM wParam, LPARAM lPara
     case WM_KEYDOWN:
     case WM_CHAR:
       // Moving or selecting in the text has no place in a display.
-      if (message == WM_KEYDOWN ? !IsDialogKey(wParam) : wParam != '\t' && wParam != '\r' && wParam != 27) return 0;
+      if (!IsDialogKey(message, wParam)) return 0;
       break;
     default:
       break;
