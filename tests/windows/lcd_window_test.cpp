@@ -287,7 +287,7 @@ TEST_F(LcdWindowTest, TheFieldShowsNoSelectionAndNoTextCaretWhenOpenedOrFocused)
   const HWND window = Open();
   ASSERT_NE(window, nullptr);
   const HWND field = Field(window);
-  const std::string ink = InkOf("Temp:  23.5 C  Set: 25.0Mode: heating    Fan: on");
+  std::string ink = InkOf("Temp:  23.5 C  Set: 25.0Mode: heating    Fan: on");
   const auto expectPlainDisplay = [&](const char* when) {
     SCOPED_TRACE(when);
     wintest::Pump(60);
@@ -312,6 +312,12 @@ TEST_F(LcdWindowTest, TheFieldShowsNoSelectionAndNoTextCaretWhenOpenedOrFocused)
   for (const WORD key : {WORD{VK_END}, WORD{VK_DOWN}, WORD{VK_NEXT}}) wintest::PressKey(key);
   expectPlainDisplay("after End, Down and Page Down");
   EXPECT_TRUE(IsWindow(window)) << "none of it closed the window";
+
+  ShowLines("Hello, World! 0123456789", "ABCDEFGHIJKLMNOPQRSTUVWX");
+  entry()->slot->update();
+  ink = InkOf("Hello, World! 0123456789ABCDEFGHIJKLMNOPQRSTUVWX");
+  EXPECT_EQ(GetFocus(), field);
+  expectPlainDisplay("after new text while the field has the focus");
 }
 
 }  // namespace
