@@ -44,14 +44,16 @@ function(agsi_resource_script name output)
   cmake_parse_arguments(ARG "" "" "SOURCES" ${ARGN})
   find_program(AGSI_BUILD_MACHINE_CXX NAMES g++ c++ REQUIRED NO_CMAKE_FIND_ROOT_PATH)
   set(frame ${PROJECT_SOURCE_DIR}/frame)
+  set(writer ${frame}/win32)  # the writer and the platform's style table
   set(tool ${CMAKE_CURRENT_BINARY_DIR}/${name}_writer)
-  file(GLOB inputs CONFIGURE_DEPENDS ${frame}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.h
+  file(GLOB inputs CONFIGURE_DEPENDS ${frame}/*.h ${writer}/*.h ${CMAKE_CURRENT_SOURCE_DIR}/*.h
     ${CMAKE_CURRENT_SOURCE_DIR}/*.inc ${CMAKE_CURRENT_SOURCE_DIR}/*.bmp)
   add_custom_command(OUTPUT ${output}
-    COMMAND ${AGSI_BUILD_MACHINE_CXX} -std=c++20 -Wall -Wextra -Werror -I${frame} -I${CMAKE_CURRENT_SOURCE_DIR}
-      -o ${tool} ${frame}/make_resource_script.cpp ${frame}/resource_script.cpp ${ARG_SOURCES}
+    COMMAND ${AGSI_BUILD_MACHINE_CXX} -std=c++20 -Wall -Wextra -Werror -I${frame} -I${writer}
+      -I${CMAKE_CURRENT_SOURCE_DIR}
+      -o ${tool} ${writer}/make_resource_script.cpp ${writer}/resource_script.cpp ${ARG_SOURCES}
     COMMAND ${tool} ${output} ${CMAKE_CURRENT_SOURCE_DIR}
-    DEPENDS ${frame}/make_resource_script.cpp ${frame}/resource_script.cpp ${ARG_SOURCES} ${inputs}
+    DEPENDS ${writer}/make_resource_script.cpp ${writer}/resource_script.cpp ${ARG_SOURCES} ${inputs}
     WORKING_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
     COMMENT "Writing the resource script ${output}"
     VERBATIM)

@@ -9,6 +9,12 @@ namespace agsi {
 
 namespace {
 
+// A reset runs on the bound host services, so it needs an initialisation
+// that succeeded; before that it is refused. A second initialisation starts
+// the plug-in over: a host that keeps the library loaded from one session
+// to the next initialises it for each.
+bool initialised = false;
+
 uint32_t Check(const void* argument) {
   uint32_t family = 0;
   std::memcpy(&family, argument, sizeof(family));
@@ -32,8 +38,12 @@ uint32_t RunAgsiEntry(const PluginSteps& steps, uint32_t code, void* argument) {
     case kAgsiCheck:
       return argument != nullptr ? Check(argument) : 0;
     case kAgsiInitialise:
-      return argument != nullptr ? Initialise(steps, argument) : 0;
+      if (argument == nullptr) return 0;
+      initialised = false;
+      initialised = Initialise(steps, argument) != 0;
+      return initialised ? 1 : 0;
     case kAgsiReset:
+      if (!initialised) return 0;
       return steps.reset() != 0 ? 1 : 0;
     default:
       return 1;

@@ -25,8 +25,9 @@ state=$(cd "$bindir/.." && pwd)/wine
 mkdir -p "$state"
 export WINEPREFIX=$state/prefix WINEARCH=win32 WINEDEBUG=${WINEDEBUG:--all}
 # No .NET or HTML engine: nothing of ours needs them, and their installers
-# would ask to download.
-export WINEDLLOVERRIDES="mscoree,mshtml="
+# would ask to download. No debugger on a crash either: it would wait for
+# a user, and the test would hang instead of failing.
+export WINEDLLOVERRIDES="mscoree,mshtml=;winedbg.exe=d"
 
 display_alive() {
   [ -s "$state/xvfb.pid" ] && [ -s "$state/display" ] && kill -0 "$(cat "$state/xvfb.pid")" 2>/dev/null

@@ -6,6 +6,7 @@
 
 #include "byte_glyphs.h"
 #include "dialog_template.h"
+#include "display_rows.h"
 
 namespace agsi::qt {
 
@@ -63,19 +64,14 @@ void EditControl::SetBytes(const QByteArray& bytes) {
 }
 
 QString EditControl::LaidOutText() const {
-  const qsizetype count = bytes_.size();
+  const int count = static_cast<int>(bytes_.size());
   const int columns = Columns();
   if (!wrapsRows_ || columns <= 0) return GlyphsOf(bytes_.constData(), count);
-  const bool blankTakenByWrap = count > static_cast<qsizetype>(columns) * VisibleRows();
   QString rows;
-  qsizetype next = 0;
-  while (next < count) {
-    if (next > 0) rows += QLatin1Char('\n');
-    const qsizetype rowLength = std::min<qsizetype>(columns, count - next);
-    rows += GlyphsOf(bytes_.constData() + next, rowLength);
-    next += rowLength;
-    if (blankTakenByWrap && next < count && bytes_[next] == ' ') ++next;
-  }
+  DisplayRows(columns, VisibleRows()).ForEachRow(bytes_.constData(), count, [&](int start, int length) {
+    if (start > 0) rows += QLatin1Char('\n');
+    rows += GlyphsOf(bytes_.constData() + start, length);
+  });
   return rows;
 }
 

@@ -4,6 +4,7 @@
 
 #include "dialog_init_data.h"
 #include "dialog_keys.h"
+#include "display_field.h"
 #include "module_instance.h"
 
 namespace agsi::win32 {
@@ -22,6 +23,19 @@ struct Handling {
   Handling* outer;
 };
 Handling* currentDispatch = nullptr;
+
+// The library's open window, from WM_INITDIALOG to WM_NCDESTROY.
+HWND openWindow = nullptr;
+
+// The template's display fields get their behaviour before the window's
+// own start fills them.
+void PrepareDisplayFields(int templateId, HWND window) {
+  const DialogTemplate* found = FindDialogTemplate(templateId);
+  if (found == nullptr) return;
+  for (const ControlTemplate& control : found->controls) {
+    if (IsDisplayField(control)) MakeDisplayField(GetDlgItem(window, control.number));
+  }
+}
 
 }  // namespace
 
@@ -48,8 +62,10 @@ INT_PTR Win32Dialog::Dispatch(HWND window, UINT message, WPARAM wParam, LPARAM l
   currentDispatch = &current;
   if (message == WM_INITDIALOG) {
     window_ = window;
+    openWindow = window;
     *std::exchange(started_, nullptr) = true;
     AttachDialogKeys(window);
+    PrepareDisplayFields(templateId_, window);
   }
   // The window and this object may be gone after this; only the stack and
   // module storage are used from here on.
@@ -100,6 +116,7 @@ void Win32Dialog::DeliverCommand(int control, int notification) {
 // it this object.
 void Win32Dialog::OnWindowGone() {
   DetachDialogKeys(window_);
+  if (openWindow == window_) openWindow = nullptr;
   SetWindowLongPtrA(window_, DWLP_USER, 0);
   DialogEvents* events = events_;
   delete this;
@@ -170,6 +187,15 @@ void Win32Dialog::SelectItem(int control, int index) {
 
 int Win32Dialog::SelectedItem(int control) const {
   return static_cast<int>(SendDlgItemMessageA(window_, control, CB_GETCURSEL, 0, 0));
+}
+
+void CloseOpenWindow() {
+  if (openWindow == nullptr) return;
+  // As the close box does it: the frame saves the place and marks the slot
+  // closed. A window of another thread cannot be closed from here.
+  if (GetWindowThreadProcessId(openWindow, nullptr) != GetCurrentThreadId()) return;
+  SendMessageA(openWindow, WM_CLOSE, 0, 0);
+  if (openWindow != nullptr) DestroyWindow(openWindow);
 }
 
 }  // namespace agsi::win32

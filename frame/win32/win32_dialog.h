@@ -51,4 +51,8 @@ class Win32Dialog final : public PlatformDialog {
   bool* started_ = nullptr;
 };
 
+// Closes the library's open window, if any, before the DLL is unloaded: its
+// dialog procedure and timers must not outlive the module's code.
+void CloseOpenWindow();
+
 }  // namespace agsi::win32

@@ -23,6 +23,22 @@ void PrintTo(const Dll& value, std::ostream* out) { *out << value.file; }
 
 class EachDll : public ::testing::TestWithParam<Dll> {};
 
+// A reset before any initialisation would run on host services not yet
+// bound: it is refused. (First among the tests, so that no initialisation
+// has run in this process.)
+TEST_P(EachDll, RefusesAResetBeforeItsInitialisation) {
+  HMODULE module = LoadLibraryA(GetParam().file);
+  ASSERT_NE(module, nullptr) << GetParam().file << ": error " << GetLastError();
+  const auto entry = reinterpret_cast<agsi::host::EntryFunction>(reinterpret_cast<void*>(GetProcAddress(module, "AgsiEntry")));
+  ASSERT_NE(entry, nullptr);
+  EXPECT_EQ(entry(3, nullptr), 0u);
+
+  Simulator sim;
+  sim.Load(GetParam().file);  // initialises
+  EXPECT_EQ(entry(3, nullptr), 1u) << "once initialised, a reset is done";
+  FreeLibrary(module);
+}
+
 TEST_P(EachDll, ExportsAgsiEntryUndecoratedAndAnswersTheEntryCodes) {
   HMODULE module = LoadLibraryA(GetParam().file);
   ASSERT_NE(module, nullptr) << GetParam().file << ": error " << GetLastError();

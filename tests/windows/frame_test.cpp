@@ -1,7 +1,8 @@
 // The window frame of both DLLs with real input under Wine: opened from the
 // menu entry, owned by the host's main window, moved by dragging its caption,
 // closed with the Escape key and reopened exactly where it was, Enter
-// ignored, activation reported to the host, and the host's close.
+// ignored, activation reported to the host, and the host's close; and the
+// DLL unloaded by the host while its window is open.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -175,6 +176,38 @@ TEST_P(WindowFrame, TheMenuEntryAndTheHostsCloseMarkTheSlotClosed) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, WindowFrame, ::testing::ValuesIn(kPlugins),
+                         [](const ::testing::TestParamInfo<Plugin>& plugin) { return std::string(plugin.param.file).substr(0, 5); });
+
+class Unloading : public ::testing::TestWithParam<Plugin> {};
+
+// A host may unload a plug-in while its window is open. The window goes
+// with the DLL: a window left behind would hand its timer, painting and
+// keyboard messages to the unloaded dialog procedure and hook.
+TEST_P(Unloading, FreeLibraryWhileTheWindowIsOpenClosesTheWindowFirst) {
+  HostMainWindow host;
+  Simulator sim;
+  sim.Load(GetParam().file);
+  sim.ResetAll();
+  MenuEntry* entry = sim.FindMenuEntry(GetParam().menuText);
+  ASSERT_NE(entry, nullptr);
+  const HWND window = wintest::SelectMenuEntry(sim, entry, host);
+  ASSERT_NE(window, nullptr);
+  wintest::Pump(100);
+
+  // Every load of this process released, as a host's unload does.
+  for (HMODULE module = GetModuleHandleA(GetParam().file); module != nullptr;
+       module = GetModuleHandleA(GetParam().file)) {
+    ASSERT_TRUE(FreeLibrary(module));
+  }
+  EXPECT_FALSE(IsWindow(window)) << "the window went before its code";
+  SetForegroundWindow(host.handle());
+  wintest::PressKey(VK_ESCAPE);
+  wintest::PressKey(VK_TAB);
+  wintest::Pump(1200);  // more than two periods of the LCD's blink timer
+  EXPECT_TRUE(IsWindow(host.handle())) << "the host goes on";
+}
+
+INSTANTIATE_TEST_SUITE_P(Windows, Unloading, ::testing::ValuesIn(kPlugins),
                          [](const ::testing::TestParamInfo<Plugin>& plugin) { return std::string(plugin.param.file).substr(0, 5); });
 
 }  // namespace

@@ -1,13 +1,17 @@
 // Glyphpane's window under Wine: the display field holds the display text
 // byte for byte (the blink mark 0x83 included), in a fixed-pitch font with
 // 24 characters a row, and a picture of the window shows ink exactly in the
-// cells of the characters shown.
+// cells of the characters shown: row 1 line 1's 24 characters and row 2
+// line 2's, whatever the text, from the first character, with no selection
+// and no text caret.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <map>
+#include <random>
 #include <string>
 #include <tuple>
+#include <vector>
 
 #include "lcd_bus.h"
 #include "lcd_template.h"
@@ -42,8 +46,32 @@ class LcdWindowTest : public glyphpane::testing::LcdBus {
     WriteText("80C166 LCD demo");
   }
 
+  // Both lines written in full from their first cell, cursor off.
+  void ShowLines(const std::string& line1, const std::string& line2) {
+    Command(0x80);
+    WriteText(line1);
+    Command(0xC0);
+    WriteText(line2);
+  }
+
   HostMainWindow host;
 };
+
+// The caret of the calling thread: the window that has it, or null.
+HWND CaretWindow() {
+  GUITHREADINFO info{};
+  info.cbSize = sizeof info;
+  GetGUIThreadInfo(GetCurrentThreadId(), &info);
+  return info.hwndCaret;
+}
+
+// The selection's ends in the field.
+std::pair<DWORD, DWORD> Selection(HWND field) {
+  DWORD start = 0;
+  DWORD end = 0;
+  SendMessageA(field, EM_GETSEL, reinterpret_cast<WPARAM>(&start), reinterpret_cast<LPARAM>(&end));
+  return {start, end};
+}
 
 TEST_F(LcdWindowTest, DisplayFieldHoldsTheDisplayTextByteForByte) {
   ShowGreeting();
@@ -109,9 +137,12 @@ TEST_F(LcdWindowTest, FontIsFixedPitchWithTwentyFourCharactersARow) {
   EXPECT_EQ(SendMessageA(field, EM_LINEINDEX, 1, 0), kColumns) << "line 2 starts the second row";
 }
 
-// Which of the 48 cells hold ink in a picture of the window, taken from the
-// field's client area and the font's cell size.
-std::string InkedCells(HWND field, const wintest::Picture& picture, const RECT& outer) {
+enum class Ink { kAny, kWholeCell };
+
+// Which of the 48 cells hold ink in a picture of the window (any, or in
+// every pixel of the cell), taken from the field's client area and the
+// font's cell size.
+std::string InkedCells(HWND field, const wintest::Picture& picture, const RECT& outer, Ink ink = Ink::kAny) {
   HDC dc = GetDC(field);
   HGDIOBJ previous = SelectObject(dc, reinterpret_cast<HFONT>(SendMessageA(field, WM_GETFONT, 0, 0)));
   TEXTMETRICA metrics{};
@@ -141,8 +172,11 @@ std::string InkedCells(HWND field, const wintest::Picture& picture, const RECT& 
     for (int column = 0; column < kColumns; ++column) {
       const RECT cell{origin.x + column * metrics.tmAveCharWidth, origin.y + row * metrics.tmHeight,
                       origin.x + (column + 1) * metrics.tmAveCharWidth, origin.y + (row + 1) * metrics.tmHeight};
-      cells += wintest::AnyPixel(picture, outer, cell, [&](uint32_t pixel) { return pixel != background; }) ? '#'
-                                                                                                          : '.';
+      const bool inked =
+          ink == Ink::kAny
+              ? wintest::AnyPixel(picture, outer, cell, [&](uint32_t pixel) { return pixel != background; })
+              : !wintest::AnyPixel(picture, outer, cell, [&](uint32_t pixel) { return pixel == background; });
+      cells += inked ? '#' : '.';
     }
   }
   return cells;
@@ -166,6 +200,124 @@ TEST_F(LcdWindowTest, PictureShowsInkExactlyInTheCellsOfTheText) {
   EXPECT_EQ(readBack.width, picture.width);
   EXPECT_EQ(readBack.height, picture.height);
   EXPECT_EQ(readBack.pixels, picture.pixels) << "the PNG holds the picture as taken";
+}
+
+struct TwoLines {
+  std::string line1;
+  std::string line2;
+};
+
+// Texts that a word-wrapping field would lay out in three rows (a blank in
+// line 1, a non-blank at the end of line 1 and at the start of line 2),
+// unbroken runs, blanks at either side of the wrap, and random texts with
+// blanks, all 24 characters a line.
+std::vector<TwoLines> RowCases() {
+  std::vector<TwoLines> cases = {
+      {"Temp:  23.5 C  Set: 25.0", "Mode: heating    Fan: on"},
+      {"Hello, World! 0123456789", "ABCDEFGHIJKLMNOPQRSTUVWX"},
+      {"ABCDEFGHIJKLMNOPQRSTUVWX", "0123456789abcdefghijklmn"},
+      {"ends in a blank:        ", "starts here, no blank   "},
+      {"no blank at the end: 99X", " starts with a blank    "},
+      {"both sides blank here   ", "  two blanks lead line 2"},
+  };
+  std::mt19937 random(19);
+  const std::string alphabet = "AbCdEf0123456789.:,-!    ";
+  std::uniform_int_distribution<std::size_t> pick(0, alphabet.size() - 1);
+  for (int n = 0; n < 16; ++n) {
+    TwoLines lines;
+    for (int i = 0; i < kColumns; ++i) lines.line1 += alphabet[pick(random)];
+    for (int i = 0; i < kColumns; ++i) lines.line2 += alphabet[pick(random)];
+    cases.push_back(lines);
+  }
+  return cases;
+}
+
+std::string InkOf(const std::string& text) {
+  std::string cells;
+  for (char c : text) cells += c == ' ' ? '.' : '#';
+  return cells;
+}
+
+TEST_F(LcdWindowTest, RowsHoldLineOneAndLineTwoWhateverTheText) {
+  BringToReady();
+  const HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  const HWND field = Field(window);
+  for (const TwoLines& lines : RowCases()) {
+    SCOPED_TRACE("line 1 [" + lines.line1 + "] line 2 [" + lines.line2 + "]");
+    ShowLines(lines.line1, lines.line2);
+    entry()->slot->update();
+    wintest::Pump(60);
+    // The control's text is the display text as composed, unchanged.
+    const std::string extraBlank = lines.line2[0] == ' ' ? " " : "";
+    EXPECT_EQ(FieldText(window), lines.line1 + extraBlank + lines.line2);
+    EXPECT_EQ(SendMessageA(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "row 1 at the top";
+    const RECT outer = wintest::WindowRect(window);
+    EXPECT_EQ(InkedCells(field, wintest::CaptureWindow(window), outer), InkOf(lines.line1 + lines.line2));
+  }
+}
+
+// The blink phase shows a solid block in the cursor's cell, whatever glyph
+// the font has for the byte 0x83, which the field's text keeps.
+TEST_F(LcdWindowTest, BlinkMarkIsDrawnAsASolidCell) {
+  BringToReady();
+  Command(0xC0);
+  WriteText("A");
+  Command(0x0F);  // display, cursor and blink on
+  Command(0xC0);  // cursor on the A, the first cell of row 2
+  const HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  std::string solid(2 * kColumns, '.');
+  solid[kColumns] = '#';
+  for (const char shown : {'\x83', 'A'}) {
+    ASSERT_TRUE(wintest::PumpUntil([&] { return FieldText(window)[kColumns] == shown; }, 2000));
+    const std::string cells =
+        InkedCells(Field(window), wintest::CaptureWindow(window), wintest::WindowRect(window), Ink::kWholeCell);
+    if (shown == '\x83') {
+      EXPECT_EQ(cells, solid) << "the blink phase fills the cursor's cell";
+    } else {
+      EXPECT_EQ(cells, std::string(2 * kColumns, '.')) << "the A is a character, not a block";
+    }
+  }
+}
+
+TEST_F(LcdWindowTest, TheFieldShowsNoSelectionAndNoTextCaretWhenOpenedOrFocused) {
+  BringToReady();
+  ShowLines("Temp:  23.5 C  Set: 25.0", "Mode: heating    Fan: on");
+  const HWND window = Open();
+  ASSERT_NE(window, nullptr);
+  const HWND field = Field(window);
+  std::string ink = InkOf("Temp:  23.5 C  Set: 25.0Mode: heating    Fan: on");
+  const auto expectPlainDisplay = [&](const char* when) {
+    SCOPED_TRACE(when);
+    wintest::Pump(60);
+    EXPECT_EQ(Selection(field), std::make_pair(DWORD{0}, DWORD{0})) << "nothing selected";
+    EXPECT_NE(CaretWindow(), field) << "no text caret in the display";
+    EXPECT_EQ(SendMessageA(field, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "row 1 at the top";
+    EXPECT_EQ(InkedCells(field, wintest::CaptureWindow(window), wintest::WindowRect(window)), ink);
+  };
+
+  EXPECT_EQ(GetFocus(), field) << "the field is the window's one tab stop";
+  expectPlainDisplay("on opening");
+
+  wintest::PressKey(VK_TAB);
+  EXPECT_EQ(GetFocus(), field) << "Tab still reaches the field";
+  expectPlainDisplay("after Tab");
+
+  const RECT box = wintest::WindowRect(field);
+  wintest::DragFromTo({box.left + 4, box.top + 4}, {box.right - 4, box.bottom - 4});
+  EXPECT_EQ(GetFocus(), field);
+  expectPlainDisplay("after a drag across the field");
+
+  for (const WORD key : {WORD{VK_END}, WORD{VK_DOWN}, WORD{VK_NEXT}}) wintest::PressKey(key);
+  expectPlainDisplay("after End, Down and Page Down");
+  EXPECT_TRUE(IsWindow(window)) << "none of it closed the window";
+
+  ShowLines("Hello, World! 0123456789", "ABCDEFGHIJKLMNOPQRSTUVWX");
+  entry()->slot->update();
+  ink = InkOf("Hello, World! 0123456789ABCDEFGHIJKLMNOPQRSTUVWX");
+  EXPECT_EQ(GetFocus(), field);
+  expectPlainDisplay("after new text while the field has the focus");
 }
 
 }  // namespace
