@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "simulated_time.h"
+#include "vcd_selection.h"
 
 namespace agsi::host::program {
 
@@ -22,6 +23,7 @@ struct Options {
   uint64_t clockHz = kDefaultClockHz;        // the chip's clock: cycles to time
   std::optional<double> timeoutSeconds;      // real time until the run is stopped
   std::optional<std::string> vcdFile;        // the waveforms of the run
+  VcdSelection vcdSelection;                 // which signals, which stretch
   bool openWindows = false;
   std::optional<std::string> screenshotFolder;
   bool trace = false;
