@@ -99,9 +99,10 @@ enum class Service {
 
 // A value that the program or a plug-in changed, for a waveform recorder:
 // a virtual register written (by index), a chip register written (by
-// address), a program bus access (address and byte).
+// address), a program bus access (address and byte), the plug-ins about to
+// be reset.
 struct Change {
-  enum class Kind { kVtr, kSfr, kBusRead, kBusWrite };
+  enum class Kind { kVtr, kSfr, kBusRead, kBusWrite, kReset };
   Kind kind;
   uint32_t where;
   uint32_t value;
@@ -185,6 +186,10 @@ class AGSI_CORE_API Simulator {
   // called; watches, violations and observers are out of line.)
   void Write8(uint32_t address, uint8_t value);
   uint8_t Read8(uint32_t address);
+  // A debugger's look at a byte (memory_peek.cpp): its read watches run,
+  // so that a device supplies its current value, without the clock, the
+  // observers or the memory map's checks of a program access.
+  uint8_t PeekMemory(uint32_t address);
   // Word accesses, little-endian, as two byte accesses (low byte first).
   void Write16(uint32_t address, uint16_t value);
   uint16_t Read16(uint32_t address);

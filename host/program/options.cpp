@@ -27,6 +27,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
   Options options;
   bool headless = false;
   bool gui = false;
+  VcdSelection vcdSelection;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     std::optional<std::string> value;
@@ -66,13 +67,13 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
       if (!value || value->empty()) return OptionError{"option --vcd needs a file name"};
       options.vcdFile = *value;
     } else if (TakeValue(argument, "--vcd-signals", arguments, i, value)) {
-      if (!value || !ParseSignalPatterns(*value, options.vcdSelection.patterns)) {
+      if (!value || !ParseSignalPatterns(*value, vcdSelection.patterns)) {
         return OptionError{"option --vcd-signals needs comma-separated signal patterns, as 'sfr.P*,vtr.LED*,lcd.*'"};
       }
     } else if (TakeValue(argument, "--vcd-from", arguments, i, value) ||
                TakeValue(argument, "--vcd-to", arguments, i, value)) {
       const bool from = argument.rfind("--vcd-from", 0) == 0;
-      std::optional<SimulatedMoment>& moment = from ? options.vcdSelection.from : options.vcdSelection.to;
+      std::optional<SimulatedMoment>& moment = from ? vcdSelection.from : vcdSelection.to;
       moment = value ? ParseSimulatedMoment(*value) : std::nullopt;
       if (!moment) return OptionError{std::string("option ") + (from ? "--vcd-from" : "--vcd-to") + " needs " + kMomentForms};
     } else if (TakeValue(argument, "--screenshot", arguments, i, value)) {
@@ -95,10 +96,12 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
   }
   if (headless && gui) return OptionError{"--gui and --headless exclude each other: give one of them"};
   if (options.script.empty() && !options.help && !options.version) return OptionError{"no script given"};
-  if (std::string error = ResolveVcdSelection(options.vcdSelection, options.vcdFile.has_value(), options.clockHz);
+  if (std::string error =
+          ResolveVcdSelection(vcdSelection, options.vcdFile.has_value(), options.clockHz, options.cycleLimit);
       !error.empty()) {
     return OptionError{error};
   }
+  if (options.vcdFile) options.vcdFile->selection = std::move(vcdSelection);
   return options;
 }
 

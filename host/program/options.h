@@ -22,8 +22,7 @@ struct Options {
   std::optional<uint64_t> cycleLimit;
   uint64_t clockHz = kDefaultClockHz;        // the chip's clock: cycles to time
   std::optional<double> timeoutSeconds;      // real time until the run is stopped
-  std::optional<std::string> vcdFile;        // the waveforms of the run
-  VcdSelection vcdSelection;                 // which signals, which stretch
+  std::optional<VcdOutput> vcdFile;          // the waveforms of the run: file, signals, stretch
   bool openWindows = false;
   std::optional<std::string> screenshotFolder;
   bool trace = false;

@@ -25,7 +25,8 @@ bool SignalSelected(const std::vector<std::string>& patterns, const std::string&
   return false;
 }
 
-std::string ResolveVcdSelection(VcdSelection& selection, bool dumping, uint64_t clockHz) {
+std::string ResolveVcdSelection(VcdSelection& selection, bool dumping, uint64_t clockHz,
+                                std::optional<uint64_t> cycleLimit) {
   const bool selecting = !selection.patterns.empty() || selection.from || selection.to;
   if (selecting && !dumping) return "options --vcd-signals, --vcd-from and --vcd-to need --vcd FILE";
   const std::string clock = " is past the clock's last cycle at " + FormatFrequency(clockHz);
@@ -42,6 +43,7 @@ std::string ResolveVcdSelection(VcdSelection& selection, bool dumping, uint64_t 
              std::to_string(selection.fromCycle) + ")";
     }
   }
+  selection.lastCycle = selection.toCycle ? selection.toCycle : cycleLimit;
   return "";
 }
 

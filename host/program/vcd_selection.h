@@ -21,6 +21,17 @@ struct VcdSelection {
   // the clock frequency by ResolveVcdSelection.
   uint64_t fromCycle = 0;
   std::optional<uint64_t> toCycle;
+  // The last cycle the dump may have to record (--vcd-to, else --cycles),
+  // for a time unit in which it fits; none when the run has no bound.
+  std::optional<uint64_t> lastCycle;
+};
+
+// The dump's file name as the options give it, with what it records. It is
+// the name itself (a string), so that code that only wants the file name
+// uses it as one.
+struct VcdOutput : std::string {
+  VcdOutput(std::string path) : std::string(std::move(path)) {}  // NOLINT: a file name converts
+  VcdSelection selection;
 };
 
 // "sfr.P*,vtr.LED*": comma-separated patterns, added to `patterns`; false
@@ -33,6 +44,7 @@ bool SignalSelected(const std::vector<std::string>& patterns, const std::string&
 
 // Resolves the stretch to cycles at the clock frequency; "" when the
 // selection is sound, else the command-line error.
-std::string ResolveVcdSelection(VcdSelection& selection, bool dumping, uint64_t clockHz);
+std::string ResolveVcdSelection(VcdSelection& selection, bool dumping, uint64_t clockHz,
+                                std::optional<uint64_t> cycleLimit);
 
 }  // namespace agsi::host::program
