@@ -212,6 +212,7 @@ bool VcdWriter::AdvanceTo(uint64_t cycle) {
   }
   if (selection.toCycle && cycle > *selection.toCycle) {
     AdvanceTo(*selection.toCycle);
+    WriteTime();  // the stretch's last time
     ended_ = true;
     return false;
   }
@@ -237,6 +238,7 @@ void VcdWriter::WriteTime() {
 
 // The run goes on past what the dump's times count: it says so and ends.
 void VcdWriter::EndDump(uint64_t cycle, const std::string& where) {
+  if (started_) WriteTime();
   std::fprintf(file_,
                "$comment the dump ends at cycle %llu: the time of %s passes what 64 bits count in units of %s "
                "$end\n",
@@ -328,7 +330,7 @@ bool VcdWriter::Finish() {
   if (strobeFall_ && *strobeFall_ > end) end = *strobeFall_;
   AdvanceTo(end);
   // The dump's last time: how long the run (or its stretch) lasted.
-  if (started_) WriteTime();
+  if (started_ && !ended_) WriteTime();
   if (!started_ && !ended_) {
     std::fprintf(file_, "$comment the run ended at cycle %llu, before cycle %llu where the dump was to begin $end\n",
                  static_cast<unsigned long long>(end), static_cast<unsigned long long>(output_.selection.fromCycle));
