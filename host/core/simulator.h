@@ -176,7 +176,8 @@ class AGSI_CORE_API Simulator {
   // Sets the clock back to cycle 0 (the chip's reset); every armed timer
   // keeps the cycles it still has to run.
   void RestartClock();
-  // Cycle of the earliest armed timer, or nullopt.
+  // Cycle of the earliest armed timer, or nullopt (none armed, or none due
+  // within the clock's range).
   std::optional<uint64_t> NextDeadline() const;
 
   // ---- the program's view ---------------------------------------------

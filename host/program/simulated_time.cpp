@@ -26,6 +26,9 @@ std::string Trimmed(long double value, int decimals) {
 
 std::string FormatTime(uint64_t cycles, uint64_t clockHz) {
   const long double ns = Nanoseconds(cycles, clockHz);
+  // Zero reads "0 ns" wherever it shows (the report, the main window); a
+  // cycle of a clock above 1 GHz in picoseconds.
+  if (ns > 0 && ns < 1) return Trimmed(ns * 1e3L, 3) + " ps";
   if (ns < 1e3L) return Trimmed(ns, 1) + " ns";
   if (ns < 1e6L) return Trimmed(ns / 1e3L, 3) + " us";
   if (ns < 1e9L) return Trimmed(ns / 1e6L, 6) + " ms";

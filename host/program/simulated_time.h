@@ -11,7 +11,8 @@ namespace agsi::host::program {
 inline constexpr uint64_t kDefaultClockHz = 20'000'000;
 
 // "37 us", "21.3362 ms", "1.5 s": the time of a cycle count, in the largest
-// unit that keeps the number at least 1, to the nanosecond.
+// unit that keeps the number at least 1, to the nanosecond ("0 ns", and
+// "500 ps" below a nanosecond). The one way the program shows a time.
 std::string FormatTime(uint64_t cycles, uint64_t clockHz);
 // The time in microseconds with three decimals (nanoseconds), for columns.
 std::string FormatMicroseconds(uint64_t cycles, uint64_t clockHz);

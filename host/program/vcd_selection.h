@@ -8,6 +8,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "time_values.h"
@@ -30,7 +31,7 @@ struct VcdSelection {
 // the name itself (a string), so that code that only wants the file name
 // uses it as one.
 struct VcdOutput : std::string {
-  VcdOutput(std::string path) : std::string(std::move(path)) {}  // NOLINT: a file name converts
+  VcdOutput(std::string path) : std::string(std::move(path)) {}  // a file name converts implicitly
   VcdSelection selection;
 };
 

@@ -1,5 +1,6 @@
 #include "vcd_writer.h"
 
+#include <algorithm>
 #include <bit>
 #include <cerrno>
 #include <cstring>

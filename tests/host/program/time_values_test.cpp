@@ -2,6 +2,7 @@
 // may type, and what is refused because it does not fit.
 #include <gtest/gtest.h>
 
+#include "simulated_time.h"
 #include "time_values.h"
 
 namespace agsi::host::program {
@@ -72,6 +73,18 @@ TEST(TimeValues, RealTimeLimitsFitTheEventLoopsTimers) {
       {"1e300", std::nullopt}, {"0", std::nullopt}, {"-1", std::nullopt}, {"inf", std::nullopt},
       {"nan", std::nullopt}, {"soon", std::nullopt}};
   for (const auto& [text, ms] : cases) EXPECT_EQ(ParseSecondsAsMilliseconds(text), ms) << text;
+}
+
+TEST(TimeValues, TimesAndFrequenciesReadInTheirUnits) {
+  EXPECT_EQ(FormatTime(0, 20'000'000), "0 ns");
+  EXPECT_EQ(FormatTime(0, 1'000'000'000'000), "0 ns");
+  EXPECT_EQ(FormatTime(1, 1'000'000'000'000), "1 ps");  // not "0 ns"
+  EXPECT_EQ(FormatTime(1, 2'000'000'000), "500 ps");
+  EXPECT_EQ(FormatTime(740, 20'000'000), "37 us");
+  EXPECT_EQ(FormatTime(426724, 20'000'000), "21.3362 ms");
+  EXPECT_EQ(FormatFrequency(20'000'000), "20 MHz");
+  EXPECT_EQ(FormatFrequency(1'500'000'000), "1.5 GHz");
+  EXPECT_EQ(FormatFrequency(32768), "32.768 kHz");
 }
 
 }  // namespace
