@@ -264,6 +264,10 @@ TEST(Waveforms, TheCalculatorsDigitsRefreshOnPort8AndAKeyShowsOnPort2) {
   // active low on port 8, active high in the registers).
   EXPECT_EQ(waves.At("vtr.LED0", waves.end), 0x7Du);
   EXPECT_EQ(waves.At("vtr.LED1", waves.end), 0x66u);
+  // The firmware feeds the LCD without polling its busy flag: the rows
+  // hold what the controller took, the expression and the result.
+  EXPECT_EQ(waves.TextAt("lcd.row1", waves.end), "12+34=46                ");
+  EXPECT_EQ(waves.TextAt("lcd.row2", waves.end), "                      46");
 
   // Key "1" (KEY5 bit 4) held: with scan line 5 low, return line 4 (PORT2
   // bit 12) reads low. Values at one instant count as they stand after it.
