@@ -128,11 +128,13 @@ Options:
   --timeout SECONDS   stop the run after this much real time (exit 124; at
                       most 2147483 s)
   --vcd FILE          write the run's waveforms as a Value Change Dump
-  --vcd-signals PATTERNS  only the signals matching these comma-separated
+  --vcd-signals PATTERNS
+                      only the signals matching these comma-separated
                       patterns ('sfr.P*,vtr.LED*,lcd.*'; * ? [...] as in
                       the shell, any case)
-  --vcd-from WHEN, --vcd-to WHEN  only this stretch of the run, in cycles
-                      (100000, 1e6) or time (10ms, 2.5us)
+  --vcd-from WHEN     the dump begins at this cycle (100000, 1e6, 250k) or
+                      time (10ms, 2.5us, 1s) of the run
+  --vcd-to WHEN       the dump ends at this cycle or time
   --open-windows      select each plug-in's menu entry at the start
   --screenshot DIR    write a PNG of every open plug-in window at the end
   --trace             one line on stderr per bus, register and timer event
