@@ -6,9 +6,18 @@
 
 namespace agsi::host {
 
+static_assert(Simulator::kLastCycle + UINT32_MAX < TimerQueue::kNever,
+              "a timer armed at the clock's last cycle still has a deadline below kNever");
+
+void Simulator::ThrowPastLastCycle(uint64_t cycles) const {
+  throw ClockRangeError("the clock cannot count " + std::to_string(cycles) + " more cycles from cycle " +
+                        std::to_string(clock_) + ": its last cycle is " + std::to_string(kLastCycle));
+}
+
 std::optional<uint64_t> Simulator::NextDeadline() const {
+  // A deadline past the clock's last cycle can never come.
   const uint64_t next = timers_.NextDeadline();
-  if (next == TimerQueue::kNever) return std::nullopt;
+  if (next > kLastCycle) return std::nullopt;
   return next;
 }
 

@@ -67,6 +67,7 @@ Plugin& Simulator::Load(const std::string& path) {
 }
 
 void Simulator::ResetAll() {
+  if (changes_) changes_(Change{Change::Kind::kReset, 0, 0});
   std::string failures;
   for (auto& plugin : plugins_) {
     if (!plugin->initialised) continue;

@@ -64,6 +64,12 @@ class AGSI_CORE_API UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A move of the clock past its last cycle (Simulator::kLastCycle).
+class AGSI_CORE_API ClockRangeError : public std::out_of_range {
+ public:
+  using std::out_of_range::out_of_range;
+};
+
 using EntryFunction = decltype(&::AgsiEntry);
 
 struct Plugin {
@@ -93,9 +99,10 @@ enum class Service {
 
 // A value that the program or a plug-in changed, for a waveform recorder:
 // a virtual register written (by index), a chip register written (by
-// address), a program bus access (address and byte).
+// address), a program bus access (address and byte), the plug-ins about to
+// be reset.
 struct Change {
-  enum class Kind { kVtr, kSfr, kBusRead, kBusWrite };
+  enum class Kind { kVtr, kSfr, kBusRead, kBusWrite, kReset };
   Kind kind;
   uint32_t where;
   uint32_t value;
@@ -153,10 +160,18 @@ class AGSI_CORE_API Simulator {
   const std::vector<std::unique_ptr<Plugin>>& Plugins() const { return plugins_; }
 
   // ---- clock and timers -----------------------------------------------
+  // The clock's last cycle: it counts up to here and no further. Every
+  // cycle count stays an exact signed 64-bit number (a script's integer),
+  // and no timer deadline (at most this plus a 32-bit time) reaches the
+  // timer queue's kNever.
+  static constexpr uint64_t kLastCycle = INT64_MAX;
   uint64_t Clock() const { return clock_; }
   // Moves the clock on, running every timer that expires on the way in
   // cycle order (ties in the order of arming), each once per arming.
+  // Throws ClockRangeError, with the clock unchanged, for a move past
+  // kLastCycle.
   void Advance(uint64_t cycles) {
+    if (cycles > kLastCycle - clock_) [[unlikely]] ThrowPastLastCycle(cycles);
     if (timers_.NextDeadline() <= clock_ + cycles) [[unlikely]] {
       RunTimersUntil(clock_ + cycles);
     } else {
@@ -166,7 +181,8 @@ class AGSI_CORE_API Simulator {
   // Sets the clock back to cycle 0 (the chip's reset); every armed timer
   // keeps the cycles it still has to run.
   void RestartClock();
-  // Cycle of the earliest armed timer, or nullopt.
+  // Cycle of the earliest armed timer, or nullopt (none armed, or none due
+  // within the clock's range).
   std::optional<uint64_t> NextDeadline() const;
 
   // ---- the program's view ---------------------------------------------
@@ -176,6 +192,10 @@ class AGSI_CORE_API Simulator {
   // called; watches, violations and observers are out of line.)
   void Write8(uint32_t address, uint8_t value);
   uint8_t Read8(uint32_t address);
+  // A debugger's look at a byte (memory_peek.cpp): its read watches run,
+  // so that a device supplies its current value, without the clock, the
+  // observers or the memory map's checks of a program access.
+  uint8_t PeekMemory(uint32_t address);
   // Word accesses, little-endian, as two byte accesses (low byte first).
   void Write16(uint32_t address, uint16_t value);
   uint16_t Read16(uint32_t address);
@@ -280,6 +300,7 @@ class AGSI_CORE_API Simulator {
   void RunMoreMemoryWatches(uint32_t address, uint32_t listIndex, bool write);
   [[noreturn]] static void ThrowViolation(uint32_t address, bool write);
   void RunTimersUntil(uint64_t target);
+  [[noreturn]] void ThrowPastLastCycle(uint64_t cycles) const;
   static bool Fits(uint32_t address, uint32_t count, const void* buffer) {
     return buffer != nullptr && address < kMemorySize && count <= kMemorySize - address;
   }
@@ -313,6 +334,7 @@ class AGSI_CORE_API Simulator {
   void UpdateObserved() { observed_ = static_cast<bool>(trace_) || static_cast<bool>(changes_); }
   void Trace(TraceKind kind, const std::string& text) const;
   [[gnu::cold]] void ObserveBus(bool write, uint32_t address, uint8_t value) const;
+  [[gnu::cold]] void TraceVtrWrite(const VirtualRegister& vtr) const;
   [[gnu::cold]] void TraceTimerArmed(uintptr_t handle, uint32_t cycles) const;
   [[gnu::cold]] void TraceExpiry(uintptr_t handle) const;
 

@@ -28,7 +28,9 @@ class AGSI_CORE_API TimerQueue {
   // The earliest deadline, or kNever when no timer is armed.
   uint64_t NextDeadline() const { return next_; }
   // Disarms the timer with the earliest deadline (one expiry per arming)
-  // and gives its handle, for the caller to run its callback.
+  // and gives its handle, for the caller to run its callback. Only while a
+  // timer is armed: the clock, which asks when NextDeadline() has come,
+  // never reaches kNever (Simulator::kLastCycle lies below it).
   uintptr_t TakeEarliest();
   AgsiCallback Callback(uintptr_t handle) const { return timers_[handle - 1].callback; }
   // Moves every armed deadline earlier by `cycles` (the clock restarts).

@@ -34,6 +34,11 @@ void Simulator::ObserveBus(bool write, uint32_t address, uint8_t value) const {
   }
 }
 
+// As many hex digits as the register is wide: "LED0 = 0x7D", "LCD_STATUS = 0x070F".
+void Simulator::TraceVtrWrite(const VirtualRegister& vtr) const {
+  Trace(TraceKind::kRegister, "write " + vtr.name + " = " + HexText(vtr.value, HexDigitsFor(vtr.mask)));
+}
+
 void Simulator::TraceTimerArmed(uintptr_t handle, uint32_t cycles) const {
   std::string text = "timer " + std::to_string(handle);
   if (cycles == kAgsiStopTimer) {

@@ -68,7 +68,7 @@ uint32_t Simulator::WriteVtr(uintptr_t handle, uint32_t value) {
   if (vtr == nullptr) return 0;
   vtr->value = value & vtr->mask;
   if (changes_) changes_(Change{Change::Kind::kVtr, static_cast<uint32_t>(handle - 1), vtr->value});
-  if (Tracing()) Trace(TraceKind::kRegister, "write " + vtr->name + " = " + HexText(vtr->value, 4));
+  if (Tracing()) [[unlikely]] TraceVtrWrite(*vtr);
   if (!vtr->writeWatches.empty()) RunRegisterWatches(vtrs_, handle - 1, true);
   return 1;
 }

@@ -1,25 +1,10 @@
 #include "options.h"
 
-#include <charconv>
-#include <cmath>
-#include <cstdlib>
-
-#include "simulated_time.h"
+#include "time_values.h"
+#include "vcd_selection.h"
 
 namespace agsi::host::program {
 namespace {
-
-bool ParseCount(const std::string& text, uint64_t& value) {
-  int base = 10;
-  std::string_view digits = text;
-  if (digits.size() > 2 && digits[0] == '0' && (digits[1] == 'x' || digits[1] == 'X')) {
-    base = 16;
-    digits.remove_prefix(2);
-  }
-  const char* end = digits.data() + digits.size();
-  const auto [stop, error] = std::from_chars(digits.data(), end, value, base);
-  return error == std::errc() && stop == end && !digits.empty();
-}
 
 // An option that takes a value, given as "--name VALUE" or "--name=VALUE".
 bool TakeValue(const std::string& argument, const char* name, const std::vector<std::string>& arguments,
@@ -42,6 +27,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
   Options options;
   bool headless = false;
   bool gui = false;
+  VcdSelection vcdSelection;
   for (std::size_t i = 0; i < arguments.size(); ++i) {
     const std::string& argument = arguments[i];
     std::optional<std::string> value;
@@ -66,23 +52,30 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
       if (!value) return OptionError{"option --plugin needs a library path"};
       options.plugins.push_back(*value);
     } else if (TakeValue(argument, "--cycles", arguments, i, value)) {
-      uint64_t cycles = 0;
-      if (!value || !ParseCount(*value, cycles)) return OptionError{"option --cycles needs a cycle count"};
+      const std::optional<uint64_t> cycles = value ? ParseCycleCount(*value) : std::nullopt;
+      if (!cycles) return OptionError{std::string("option --cycles needs ") + kCycleCountForms};
       options.cycleLimit = cycles;
     } else if (TakeValue(argument, "--clock", arguments, i, value)) {
       const std::optional<uint64_t> hz = value ? ParseFrequency(*value) : std::nullopt;
-      if (!hz) return OptionError{"option --clock needs a frequency in Hz (20000000, 20MHz, 12.5M)"};
+      if (!hz) return OptionError{std::string("option --clock needs ") + kFrequencyForms};
       options.clockHz = *hz;
     } else if (TakeValue(argument, "--timeout", arguments, i, value)) {
-      char* end = nullptr;
-      const double seconds = value ? std::strtod(value->c_str(), &end) : 0.0;
-      if (!value || value->empty() || *end != '\0' || !std::isfinite(seconds) || seconds <= 0.0) {
-        return OptionError{"option --timeout needs a number of seconds above 0"};
-      }
-      options.timeoutSeconds = seconds;
+      const std::optional<uint64_t> milliseconds = value ? ParseSecondsAsMilliseconds(*value) : std::nullopt;
+      if (!milliseconds) return OptionError{std::string("option --timeout needs ") + kTimeoutForms};
+      options.timeoutSeconds = static_cast<double>(*milliseconds) / 1000.0;
     } else if (TakeValue(argument, "--vcd", arguments, i, value)) {
       if (!value || value->empty()) return OptionError{"option --vcd needs a file name"};
       options.vcdFile = *value;
+    } else if (TakeValue(argument, "--vcd-signals", arguments, i, value)) {
+      if (!value || !ParseSignalPatterns(*value, vcdSelection.patterns)) {
+        return OptionError{"option --vcd-signals needs comma-separated signal patterns, as 'sfr.P*,vtr.LED*,lcd.*'"};
+      }
+    } else if (TakeValue(argument, "--vcd-from", arguments, i, value) ||
+               TakeValue(argument, "--vcd-to", arguments, i, value)) {
+      const bool from = argument.rfind("--vcd-from", 0) == 0;
+      std::optional<SimulatedMoment>& moment = from ? vcdSelection.from : vcdSelection.to;
+      moment = value ? ParseSimulatedMoment(*value) : std::nullopt;
+      if (!moment) return OptionError{std::string("option ") + (from ? "--vcd-from" : "--vcd-to") + " needs " + kMomentForms};
     } else if (TakeValue(argument, "--screenshot", arguments, i, value)) {
       if (!value || value->empty()) return OptionError{"option --screenshot needs a folder"};
       options.screenshotFolder = *value;
@@ -103,6 +96,12 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
   }
   if (headless && gui) return OptionError{"--gui and --headless exclude each other: give one of them"};
   if (options.script.empty() && !options.help && !options.version) return OptionError{"no script given"};
+  if (std::string error =
+          ResolveVcdSelection(vcdSelection, options.vcdFile.has_value(), options.clockHz, options.cycleLimit);
+      !error.empty()) {
+    return OptionError{error};
+  }
+  if (options.vcdFile) options.vcdFile->selection = std::move(vcdSelection);
   return options;
 }
 
@@ -122,10 +121,20 @@ Options:
   --gui               the main window: Peripherals menu, Run/Pause/Step/Reset,
                       the clock and the virtual registers
   --cycles N          stop the program when the clock reaches N cycles
-  --clock HZ          the chip's clock frequency (default 20MHz): how long a
-                      cycle lasts in the report, trace, main window and VCD
-  --timeout SECONDS   stop the run after this much real time (exit 124)
+                      (250000, 0x3D090, 1e6, 100k, 2.5M)
+  --clock HZ          the chip's clock frequency (default 20MHz; 12.5M,
+                      500k, 1GHz, units in any case): how long a cycle lasts
+                      in the report, trace, main window and VCD
+  --timeout SECONDS   stop the run after this much real time (exit 124; at
+                      most 2147483 s)
   --vcd FILE          write the run's waveforms as a Value Change Dump
+  --vcd-signals PATTERNS
+                      only the signals matching these comma-separated
+                      patterns ('sfr.P*,vtr.LED*,lcd.*'; * ? [...] as in
+                      the shell, any case)
+  --vcd-from WHEN     the dump begins at this cycle (100000, 1e6, 250k) or
+                      time (10ms, 2.5us, 1s) of the run
+  --vcd-to WHEN       the dump ends at this cycle or time
   --open-windows      select each plug-in's menu entry at the start
   --screenshot DIR    write a PNG of every open plug-in window at the end
   --trace             one line on stderr per bus, register and timer event

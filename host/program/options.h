@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "simulated_time.h"
+#include "vcd_selection.h"
 
 namespace agsi::host::program {
 
@@ -21,7 +22,7 @@ struct Options {
   std::optional<uint64_t> cycleLimit;
   uint64_t clockHz = kDefaultClockHz;        // the chip's clock: cycles to time
   std::optional<double> timeoutSeconds;      // real time until the run is stopped
-  std::optional<std::string> vcdFile;        // the waveforms of the run
+  std::optional<VcdOutput> vcdFile;          // the waveforms of the run: file, signals, stretch
   bool openWindows = false;
   std::optional<std::string> screenshotFolder;
   bool trace = false;

@@ -1,26 +1,38 @@
 // The script's time API: simulated cycles (wait, wait_us, wait_ms, clock,
 // wait_until) and real time (sleep, sleep_until), which hands control back
 // to the host.
+#include <limits>
+#include <optional>
+
 #include "script_api.h"
+#include "time_values.h"
 
 namespace agsi::host::program {
 namespace {
 
 // wait_us(n), wait_ms(n): at least that much simulated time at the clock
-// frequency, in whole cycles.
+// frequency, in whole cycles; a time that is more cycles than the clock
+// can count is an error at the script's line.
 template <uint64_t kUnitsPerSecond>
 int WaitTime(lua_State* L) {
   const lua_Integer amount = luaL_checkinteger(L, 1);
   luaL_argcheck(L, amount >= 0, 1, "time must not be negative");
   Context& context = ContextOf(L);
+  const std::optional<uint64_t> cycles = CyclesFor(static_cast<uint64_t>(amount), kUnitsPerSecond, context.clockHz);
+  if (!cycles) {
+    return luaL_error(L, "%I %s at %s is more cycles than the clock can count (its last cycle is %I)", amount,
+                      kUnitsPerSecond == 1'000'000 ? "us" : "ms", FormatFrequency(context.clockHz).c_str(),
+                      static_cast<lua_Integer>(Simulator::kLastCycle));
+  }
   return Guarded(L, [&] {
-    AdvanceWithinLimit(context, CyclesFor(static_cast<uint64_t>(amount), kUnitsPerSecond, context.clockHz));
+    AdvanceWithinLimit(context, *cycles);
     return Finish(L, 0);
   });
 }
 
 // The cycle at which the earliest armed timer expires, or nil.
 int NextDeadline(lua_State* L) {
+  // Within the clock's range (NextDeadline), so an exact script integer.
   const std::optional<uint64_t> deadline = ContextOf(L).simulator.NextDeadline();
   if (deadline) {
     lua_pushinteger(L, static_cast<lua_Integer>(*deadline));
@@ -47,7 +59,9 @@ int Wait(lua_State* L) {
   });
 }
 
+// The clock never passes Simulator::kLastCycle: an exact script integer.
 int Clock(lua_State* L) {
+  static_assert(Simulator::kLastCycle <= static_cast<uint64_t>(std::numeric_limits<lua_Integer>::max()));
   lua_pushinteger(L, static_cast<lua_Integer>(ContextOf(L).simulator.Clock()));
   return 1;
 }
@@ -55,6 +69,11 @@ int Clock(lua_State* L) {
 int Sleep(lua_State* L) {
   const lua_Integer milliseconds = luaL_checkinteger(L, 1);
   luaL_argcheck(L, milliseconds >= 0, 1, "milliseconds must not be negative");
+  // The event loop's timers count milliseconds in 32 bits.
+  if (static_cast<uint64_t>(milliseconds) > kMaxRealTimeMs) {
+    return luaL_error(L, "sleep(%I) is longer than the host can wait: at most %I ms (24.8 days)", milliseconds,
+                      static_cast<lua_Integer>(kMaxRealTimeMs));
+  }
   Context& context = ContextOf(L);
   if (L != context.script || !lua_isyieldable(L)) {
     return luaL_error(L, "sleep() works only in the script's main body, not in a coroutine of its own");
@@ -86,7 +105,8 @@ end
 function wait_until(condition, cycles)
   check(condition, cycles, "wait_until")
   local start = clock()
-  local limit = start + cycles
+  -- The clock stops at its last cycle, math.maxinteger.
+  local limit = cycles <= math.maxinteger - start and start + cycles or math.maxinteger
   while true do
     update()
     if condition() then return clock() - start end
@@ -123,7 +143,10 @@ void RegisterTimeApi(lua_State* L) {
   lua_pushglobaltable(L);
   luaL_setfuncs(L, kTimeFunctions, 0);
   lua_pop(L, 1);
-  lua_pushinteger(L, static_cast<lua_Integer>(ContextOf(L).clockHz));
+  // The options take no frequency above kMaxClockHz: an exact script integer.
+  static_assert(kMaxClockHz <= static_cast<uint64_t>(std::numeric_limits<lua_Integer>::max()));
+  const uint64_t clockHz = ContextOf(L).clockHz;
+  lua_pushinteger(L, static_cast<lua_Integer>(clockHz));
   lua_setglobal(L, "CLOCK_HZ");
   RunPrelude(L);
 }

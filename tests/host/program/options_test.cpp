@@ -50,6 +50,9 @@ TEST(Options, HelpAndVersionNeedNoScript) {
   EXPECT_EQ(VersionText().rfind("agsi-host ", 0), 0u);
 }
 
+constexpr const char* kCyclesError =
+    "option --cycles needs a cycle count from 0 to 9223372036854775807, as 250000, 0x3D090, 1e6, 100k or 2.5M";
+
 struct BadLine {
   std::vector<std::string> arguments;
   const char* message;
@@ -68,8 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
     Cases, OptionErrors,
     ::testing::Values(BadLine{{"--frobnicate", "x.lua"}, "unknown option --frobnicate"},
                       BadLine{{}, "no script given"},
-                      BadLine{{"--cycles", "many", "x.lua"}, "option --cycles needs a cycle count"},
-                      BadLine{{"--cycles", "-5", "x.lua"}, "option --cycles needs a cycle count"},
+                      BadLine{{"--cycles", "many", "x.lua"}, kCyclesError},
+                      BadLine{{"--cycles", "-5", "x.lua"}, kCyclesError},
                       BadLine{{"--plugin"}, "option --plugin needs a library path"},
                       BadLine{{"--screenshot="}, "option --screenshot needs a folder"}));
 

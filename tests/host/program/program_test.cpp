@@ -201,6 +201,16 @@ TEST(Trace, PrintsOneLinePerBusRegisterAndTimerEvent) {
   EXPECT_EQ(run.err.find("service"), std::string::npos) << "service calls only with --trace-services";
 }
 
+TEST(Trace, ShowsEachVirtualRegisterAtItsWidth) {
+  const ProgramRun run = RunAgsiHost({"--trace", WriteScript("widths.lua", R"(
+    vtr.set("LED0", 0x7D)
+    vtr.set("LCD_STATUS", 0x070F)
+  )")});
+  ASSERT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.err.find("register write LED0 = 0x7D\n"), std::string::npos) << run.err;
+  EXPECT_NE(run.err.find("register write LCD_STATUS = 0x070F\n"), std::string::npos) << run.err;
+}
+
 TEST(Windows, OpenWindowsShowsBothAndScreenshotsArePictures) {
   const std::string folder = MakeFolder("shots");
   const ProgramRun run = RunAgsiHost({"--open-windows", "--screenshot", folder, WriteScript("open.lua", R"(
