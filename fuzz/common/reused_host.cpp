@@ -51,7 +51,13 @@ bool ReusedHost::ExpirePendingTimers() {
   return false;
 }
 
+void ReusedHost::Release() {
+  CloseWindows();
+  sim_.reset();
+}
+
 agsi::host::Simulator& ReusedHost::Fresh() {
+  if (!sim_) Renew();
   CloseWindows();
   if (sim_->Clock() > kRenewalClock || !ExpirePendingTimers() || sim_->Sfrs().size() != sfrAddresses_.size()) {
     Renew();

@@ -31,6 +31,10 @@ class ReusedHost {
 
   // The simulator in its start state for the next input.
   agsi::host::Simulator& Fresh();
+  // Gives the simulator up, for an input that runs a simulator of its own
+  // with the same plug-ins (which hold one state per process); the next
+  // Fresh() makes a new one.
+  void Release();
 
   // The simulator as it is (after Fresh()).
   agsi::host::Simulator& sim() { return *sim_; }
