@@ -65,7 +65,7 @@ constexpr int kMaxResumes = 32;
 constexpr auto kSlice = 20ms;
 // A whole run of the host is stopped (as by SIGTERM) after this much real
 // time, and a sleep or --timeout that ended earlier is judged against it.
-constexpr auto kWholeRunBound = 1000ms;
+constexpr auto kWholeRunBound = 400ms;
 // Qt's timers are coarse: they may fire up to 5 % early, plus a tick.
 constexpr double kTimerSlack = 0.95;
 constexpr auto kTimerTick = 2ms;
@@ -123,7 +123,7 @@ constexpr const char* kClocks[] = {
 };
 constexpr const char* kTimeouts[] = {
     "0.05", "0.2", "0.5", "1e300", "2147484", "4294968", "2147483.647", "-1", "0", "nan", "inf", "1e-300",
-    "9.2e18", "1e-3", "0.0001", "4294967.296", "1e10", "", "3",
+    "9.2e18", "1e-3", "0.0001", "4294967.296", "4294967.5", "1e10", "", "3",
 };
 
 template <typename T, std::size_t N>
