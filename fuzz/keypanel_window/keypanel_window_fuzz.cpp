@@ -96,7 +96,9 @@ struct Session {
 std::bitset<keylamp::kKeyCount> CheckedBoxes(Session& s) {
   std::bitset<keylamp::kKeyCount> checked;
   if (s.panel.window() == nullptr) return checked;
-  for (int key = 0; key < keylamp::kKeyCount; ++key) checked[static_cast<std::size_t>(key)] = s.panel.keyBox(key)->isChecked();
+  for (int key = 0; key < keylamp::kKeyCount; ++key) {
+    checked[static_cast<std::size_t>(key)] = s.panel.keyBox(key)->isChecked();
+  }
   return checked;
 }
 

@@ -371,8 +371,9 @@ void RunWholeHost(const Options& options, const std::string& script) {
     FUZZ_CHECK(status == agsi::host::program::kExitSuccess, "the whole host did not start (%d): %s\n%s", status,
                err.str().c_str(), script.c_str());
     SleepWatch sleeps(session.driver());
-    QObject::connect(&session.driver(), &agsi::host::program::ScriptDriver::stateChanged,
-                     [&sleeps] { sleeps.OnStateChanged(); });
+    const QMetaObject::Connection watching =
+        QObject::connect(&session.driver(), &agsi::host::program::ScriptDriver::stateChanged,
+                         [&sleeps] { sleeps.OnStateChanged(); });
     QTimer bound;
     bound.setSingleShot(true);
     bound.setTimerType(Qt::PreciseTimer);
@@ -381,6 +382,7 @@ void RunWholeHost(const Options& options, const std::string& script) {
     const SteadyClock::time_point start = SteadyClock::now();
     status = session.RunHeadless();
     lasted = SteadyClock::now() - start;
+    QObject::disconnect(watching);  // the session outlives the watch
   }
   qInstallMessageHandler(previous);
   FUZZ_CHECK(refusedTimer.empty(), "Qt refused a timer: %s\n%s", refusedTimer.c_str(), script.c_str());
