@@ -328,29 +328,32 @@ void OnQtMessage(QtMsgType type, const QMessageLogContext&, const QString& messa
 }
 
 // Watches the driver's sleeps: each that ended by itself must have lasted
-// what the runner asked for.
+// what the runner asked for. The driver reports every sleep as it starts;
+// its end is the next report (the sleep's timer sets the driver running
+// without one), unless the run was stopped from outside.
 class SleepWatch {
  public:
   explicit SleepWatch(agsi::host::program::ScriptDriver& driver) : driver_(driver) {}
 
   void OnStateChanged() {
     using State = agsi::host::program::ScriptDriver::State;
-    const bool sleeping = driver_.CurrentState() == State::kSleeping;
-    if (sleeping && !asleep_) {
-      asleep_ = true;
+    const State state = driver_.CurrentState();
+    if (asleep_ && state != State::kStoppedByUser) CheckEnded();
+    asleep_ = state == State::kSleeping;
+    if (asleep_) {
       since_ = SteadyClock::now();
       asked_ = driver_.Runner().SleepDuration();
-    } else if (!sleeping && asleep_) {
-      asleep_ = false;
-      if (driver_.CurrentState() == State::kStoppedByUser) return;  // ended from outside, not by its timer
-      const auto slept = SteadyClock::now() - since_;
-      FUZZ_CHECK(slept + kTimerTick >= asked_ * kTimerSlack, "sleep(%lld) ended after %lld ms",
-                 static_cast<long long>(asked_.count()),
-                 static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slept).count()));
     }
   }
 
  private:
+  void CheckEnded() const {
+    const auto slept = SteadyClock::now() - since_;
+    FUZZ_CHECK(slept + kTimerTick >= asked_ * kTimerSlack, "sleep(%lld) ended after %lld ms",
+               static_cast<long long>(asked_.count()),
+               static_cast<long long>(std::chrono::duration_cast<std::chrono::milliseconds>(slept).count()));
+  }
+
   agsi::host::program::ScriptDriver& driver_;
   bool asleep_ = false;
   SteadyClock::time_point since_;
