@@ -1,6 +1,11 @@
 #!/usr/bin/env bash
 # Runs the libFuzzer targets of the `fuzz` build (cmake --preset fuzz &&
 # cmake --build --preset fuzz), each for the given time, two at a time.
+# A target is a folder fuzz/<target>/ with a corpus/ folder, built as
+# build/fuzz/bin/fuzz_<target>; a new folder is found without any change
+# here. A target's optional file fuzz/<target>/asan_options adds to the
+# sanitizer's options for that target alone (e.g. malloc_context_size=0
+# for a target whose toolkit allocates at every step).
 # Each target starts from its seed corpus and regression inputs, copied
 # into a working corpus under build/fuzz/runs/<target>/ (kept between
 # runs, so that a later run goes on from there). A target that finds a
@@ -12,7 +17,8 @@
 # --coverage ends each run with libFuzzer's list of covered and uncovered
 # functions and lines of the instrumented code (in the run's log).
 #
-# Targets: lcd keypanel command script (the default: all four).
+# Targets: every folder of fuzz/ with a corpus/ (the default), or the ones
+# named.
 set -uo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 seconds=60
@@ -27,14 +33,19 @@ while [ $# -gt 0 ]; do
     *) targets+=("$1"); shift ;;
   esac
 done
-[ ${#targets[@]} -eq 0 ] && targets=(lcd keypanel command script)
+if [ ${#targets[@]} -eq 0 ]; then
+  for corpus in "$root"/fuzz/*/corpus/; do
+    folder=${corpus%/corpus/}
+    targets+=("${folder##*/}")
+  done
+fi
 
 bin="$root/build/fuzz/bin"
 runs="$root/build/fuzz/runs"
 export QT_QPA_PLATFORM=offscreen
 # Leaks are not what these runs look for (Qt keeps caches for the life of
 # the process); a shorter allocation stack keeps the fuzzers fast.
-export ASAN_OPTIONS=detect_leaks=0:malloc_context_size=8
+asan_options=detect_leaks=0:malloc_context_size=8
 export UBSAN_OPTIONS=print_stacktrace=1:halt_on_error=1
 
 run_one() {
@@ -43,7 +54,11 @@ run_one() {
   mkdir -p "$work/corpus" "$work/findings"
   cp -n "$root/fuzz/$target/corpus/"* "$work/corpus/" 2>/dev/null
   cp -n "$root/fuzz/$target/regressions/"* "$work/corpus/" 2>/dev/null
-  "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -detect_leaks=0 \
+  local options=$asan_options
+  if [ -f "$root/fuzz/$target/asan_options" ]; then
+    options+=":$(tr -d '[:space:]' <"$root/fuzz/$target/asan_options")"
+  fi
+  ASAN_OPTIONS=$options "$bin/fuzz_$target" -max_total_time="$seconds" -timeout=25 -rss_limit_mb=4096 -detect_leaks=0 \
     -print_final_stats=1 "${coverage[@]}" -artifact_prefix="$work/findings/" "$work/corpus" \
     >"$work/last-run.log" 2>&1
   local status=$?
@@ -60,10 +75,12 @@ run_one() {
   return $status
 }
 
-if [ ! -x "$bin/fuzz_${targets[0]}" ]; then
-  echo "run-fuzz: no fuzz build in $root/build/fuzz (cmake --preset fuzz && cmake --build --preset fuzz)" >&2
-  exit 2
-fi
+for target in "${targets[@]}"; do
+  if [ ! -x "$bin/fuzz_$target" ]; then
+    echo "run-fuzz: no fuzz_$target in $bin (cmake --preset fuzz && cmake --build --preset fuzz)" >&2
+    exit 2
+  fi
+done
 
 status=0
 pids=()

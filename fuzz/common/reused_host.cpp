@@ -3,7 +3,6 @@
 #include <cstdint>
 #include <utility>
 
-#include "offscreen_app.h"
 
 namespace agsi::fuzz {
 
@@ -19,19 +18,28 @@ constexpr int kMostExpiries = 256;
 }  // namespace
 
 ReusedHost::ReusedHost(std::vector<std::string> plugins, std::string hostModule,
-                       std::function<void(agsi::host::Simulator&)> setUp)
-    : plugins_(std::move(plugins)), hostModule_(std::move(hostModule)), setUp_(std::move(setUp)) {
+                       std::function<void(agsi::host::Simulator&)> setUp, std::function<void()> flushWindows)
+    : plugins_(std::move(plugins)),
+      hostModule_(std::move(hostModule)),
+      setUp_(std::move(setUp)),
+      flushWindows_(std::move(flushWindows)) {
   Renew();
 }
 
-void ReusedHost::Renew() {
+void ReusedHost::CloseWindows() {
   if (sim_) sim_->CloseWindows();
-  FlushClosedWindows();
+  if (flushWindows_) flushWindows_();
+}
+
+void ReusedHost::Renew() {
+  CloseWindows();
   sim_.reset();  // the old one hands the active role back first
   sim_ = std::make_unique<agsi::host::Simulator>();
   if (!hostModule_.empty()) sim_->UseHostModule(hostModule_);
   for (const std::string& path : plugins_) sim_->Load(path);
   if (setUp_) setUp_(*sim_);
+  sfrAddresses_.clear();
+  for (const agsi::host::ChipRegister& sfr : sim_->Sfrs()) sfrAddresses_.push_back(sfr.address);
 }
 
 bool ReusedHost::ExpirePendingTimers() {
@@ -43,13 +51,18 @@ bool ReusedHost::ExpirePendingTimers() {
   return false;
 }
 
+void ReusedHost::Release() {
+  CloseWindows();
+  sim_.reset();
+}
+
 agsi::host::Simulator& ReusedHost::Fresh() {
-  sim_->CloseWindows();
-  FlushClosedWindows();
-  if (sim_->Clock() > kRenewalClock || !ExpirePendingTimers()) Renew();
-  std::vector<uint32_t> sfrs;
-  for (const agsi::host::ChipRegister& sfr : sim_->Sfrs()) sfrs.push_back(sfr.address);
-  for (uint32_t address : sfrs) sim_->WriteSfr(address, 0);
+  if (!sim_) Renew();
+  CloseWindows();
+  if (sim_->Clock() > kRenewalClock || !ExpirePendingTimers() || sim_->Sfrs().size() != sfrAddresses_.size()) {
+    Renew();
+  }
+  for (uint32_t address : sfrAddresses_) sim_->WriteSfr(address, 0);
   sim_->ResetAll();
   sim_->TakeStopRequest();
   sim_->TakeResetRequest();

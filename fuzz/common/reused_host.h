@@ -21,12 +21,20 @@ class ReusedHost {
  public:
   // `hostModule`, when not empty, is the module whose services the
   // plug-ins bind instead of our own; `setUp` runs after the plug-ins of a
-  // new simulator are loaded (the place for a fuzz target's own watches).
+  // new simulator are loaded (the place for a fuzz target's own watches);
+  // `flushWindows`, for a target that opens windows, disposes of the
+  // windows that closing left behind (a model target opens none and runs
+  // without any toolkit).
   explicit ReusedHost(std::vector<std::string> plugins, std::string hostModule = {},
-                      std::function<void(agsi::host::Simulator&)> setUp = nullptr);
+                      std::function<void(agsi::host::Simulator&)> setUp = nullptr,
+                      std::function<void()> flushWindows = nullptr);
 
   // The simulator in its start state for the next input.
   agsi::host::Simulator& Fresh();
+  // Gives the simulator up, for an input that runs a simulator of its own
+  // with the same plug-ins (which hold one state per process); the next
+  // Fresh() makes a new one.
+  void Release();
 
   // The simulator as it is (after Fresh()).
   agsi::host::Simulator& sim() { return *sim_; }
@@ -35,11 +43,14 @@ class ReusedHost {
 
  private:
   void Renew();
+  void CloseWindows();
   bool ExpirePendingTimers();
 
   std::vector<std::string> plugins_;
   std::string hostModule_;
   std::function<void(agsi::host::Simulator&)> setUp_;
+  std::function<void()> flushWindows_;
+  std::vector<uint32_t> sfrAddresses_;  // of the current simulator, in table order
   std::unique_ptr<agsi::host::Simulator> sim_;
 };
 
