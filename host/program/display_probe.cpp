@@ -16,11 +16,16 @@ std::string Variable(const char* name) {
   return value != nullptr ? value : "";
 }
 
-bool XServerAnswers(const std::string& display) {
+// The connection to the X server of `display`, or null when it does not
+// answer.
+std::shared_ptr<void> ConnectToXServer(const std::string& display) {
   xcb_connection_t* connection = xcb_connect(display.c_str(), nullptr);
-  const bool connected = connection != nullptr && xcb_connection_has_error(connection) == 0;
-  if (connection != nullptr) xcb_disconnect(connection);
-  return connected;
+  if (connection == nullptr) return nullptr;
+  if (xcb_connection_has_error(connection) != 0) {
+    xcb_disconnect(connection);
+    return nullptr;
+  }
+  return std::shared_ptr<void>(connection, [](void* open) { xcb_disconnect(static_cast<xcb_connection_t*>(open)); });
 }
 
 // The Wayland client library is loaded only to ask: Qt's own Wayland
@@ -57,7 +62,7 @@ DisplayChoice ProbeDisplay() {
   const std::string x11 = Variable("DISPLAY");
   const std::string wayland = Variable("WAYLAND_DISPLAY");
   if (!x11.empty()) {
-    if (XServerAnswers(x11)) return {"xcb", ""};
+    if (std::shared_ptr<void> connection = ConnectToXServer(x11)) return {"xcb", "", std::move(connection)};
     choice.problem = "no X server answers at DISPLAY=" + x11;
   }
   if (!wayland.empty()) {
@@ -67,7 +72,7 @@ DisplayChoice ProbeDisplay() {
     } else if (!QtHasWaylandPlugin()) {
       problem = "Qt has no Wayland platform plug-in for WAYLAND_DISPLAY=" + wayland;
     } else {
-      return {"wayland", ""};
+      return {"wayland", "", nullptr};
     }
     choice.problem = choice.problem.empty() ? problem : choice.problem + ", and " + problem;
   }

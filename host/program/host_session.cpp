@@ -120,6 +120,11 @@ class SignalWatch {
 
 HostSession::HostSession(Options options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err), simulator_(std::make_unique<Simulator>()) {
+  // A run with the main window by the user's choice stays open for the user
+  // once the program ends, unless its options bound the run: a cycle limit,
+  // a time limit or screenshots say that it is to end by itself.
+  endsWithScript_ = options_.display != DisplayMode::kGui || options_.cycleLimit || options_.timeoutSeconds ||
+                    options_.screenshotFolder;
   if (options_.trace) {
     const bool services = options_.traceServices;
     const uint64_t clockHz = options_.clockHz;
@@ -455,9 +460,10 @@ int RunHost(int argc, char** argv) {
   // Before the display is asked for: the Wayland client wants it too.
   PrepareRuntimeFolder();
   bool gui = guiAsked || (options.display == DisplayMode::kAuto && DisplayNamed());
+  DisplayChoice choice;
   if (gui) {
     // Asked before Qt, whose platform plug-in would end the process.
-    const DisplayChoice choice = ProbeDisplay();
+    choice = ProbeDisplay();
     if (choice.platform.empty() && guiAsked) {
       std::fprintf(stderr, "agsi-host: --gui needs a display: %s\n", choice.problem.c_str());
       return kExitUsage;
@@ -475,6 +481,7 @@ int RunHost(int argc, char** argv) {
   int qtArgc = 1;  // Qt sees no option of ours or of the script
   QApplication application(qtArgc, argv);
   application.setApplicationName(QStringLiteral("agsi-host"));
+  choice.connection.reset();  // Qt holds its own now
 
   HostSession session(options, std::cout, std::cerr);
   if (gui && !options.noSettings) session.UseWindowSettings(WindowSettingsPath());

@@ -1,5 +1,7 @@
 #include "window_placement.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QSettings>
@@ -14,6 +16,9 @@
 
 namespace agsi::host::program {
 namespace {
+
+// How long the main window's frame may take to show up.
+constexpr qint64 kFrameWaitMs = 300;
 
 // A settings key for a menu entry's text ("Key/LEDs" holds the group
 // separator of the settings file).
@@ -106,7 +111,13 @@ void MoveToFreeSpot(QWidget* window, QWidget* mainWindow, const QRect& tables, c
   std::vector<QRect> taken;
   for (const QWidget* other : others) taken.push_back(other->frameGeometry());
   // The window manager frames the new window a little later; its frame is
-  // as thick as the main window's.
+  // as thick as the main window's, once the manager has told how thick
+  // that is (without a manager there is no frame).
+  QElapsedTimer waited;
+  waited.start();
+  while (mainWindow->frameGeometry() == mainWindow->geometry() && waited.elapsed() < kFrameWaitMs) {
+    QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
+  }
   const QSize frame = mainWindow->frameGeometry().size() - mainWindow->size();
   const QSize size = window->size() + frame;
   const QPoint spot = FreeSpot(screen->availableGeometry(), mainWindow->frameGeometry(), tables, taken, size);
