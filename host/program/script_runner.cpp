@@ -134,13 +134,17 @@ std::string InnermostScriptLine(lua_State* thread) {
 }
 
 // The frames of the script's own code of the failed coroutine, innermost
-// first, one line each: "  FILE:LINE: in function 'name'".
+// first, one line each: "  FILE:LINE: in function 'name'". Empty where
+// the error came up in the main body itself: its one frame is the line
+// that the message names already.
 std::string ScriptTraceback(lua_State* thread) {
   std::string text;
+  int frames = 0;
   lua_Debug frame;
   for (int level = 0; lua_getstack(thread, level, &frame) != 0; ++level) {
     lua_getinfo(thread, "Slnt", &frame);
     if (!IsScriptFrame(frame)) continue;
+    ++frames;
     text += "  " + std::string(frame.short_src) + ":" + std::to_string(frame.currentline) + ": in ";
     if (std::strcmp(frame.what, "main") == 0) {
       text += "the main body";
@@ -151,7 +155,7 @@ std::string ScriptTraceback(lua_State* thread) {
     }
     text += '\n';
   }
-  return text;
+  return frames > 1 ? text : std::string();
 }
 
 // tostring() of the value on top of the stack, __tostring and __name

@@ -64,8 +64,9 @@ class ScriptRunner {
   Outcome Step(std::chrono::nanoseconds slice);
 
   const std::string& Error() const;
-  // After a runtime error: the frames of the script's own code, innermost
-  // first, "  FILE:LINE: in function 'name'" a line; "" otherwise.
+  // After a runtime error in a function of the script: the frames of the
+  // script's own code, innermost first, "  FILE:LINE: in function 'name'"
+  // a line; "" otherwise (an error in the main body names its one line).
   const std::string& Traceback() const;
   // The status that the script gave os.exit(), if it ended that way.
   std::optional<int> ExitStatus() const;

@@ -6,6 +6,7 @@
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QScreen>
 #include <QTableWidget>
 #include <QTest>
 
@@ -145,6 +146,10 @@ TEST_F(SessionUnderWindowManager, OpenedWindowsCoverNeitherEachOtherNorTheMainWi
   // Placed once the window manager has framed them all.
   QTest::qWait(300);
   const QRect screen = main.screen()->availableGeometry();
+  QRect tables;
+  for (const QTableWidget* table : {main.RegisterTable(), main.ChipRegisterTable()}) {
+    tables |= QRect(table->mapToGlobal(QPoint(0, 0)), table->size());
+  }
   for (QWidget* window : {lcd, panel}) {
     const QRect frame = window->frameGeometry();
     auto text = [](const QRect& r) {
@@ -153,7 +158,7 @@ TEST_F(SessionUnderWindowManager, OpenedWindowsCoverNeitherEachOtherNorTheMainWi
     };
     EXPECT_FALSE(frame.intersects(main.frameGeometry()))
         << WindowCaption(window) << " at " << text(frame) << ", main window at " << text(main.frameGeometry());
-    EXPECT_FALSE(frame.intersects(main.TablesOnScreen())) << WindowCaption(window);
+    EXPECT_FALSE(frame.intersects(tables)) << WindowCaption(window);
     EXPECT_TRUE(screen.contains(frame)) << WindowCaption(window);
   }
   EXPECT_FALSE(lcd->frameGeometry().intersects(panel->frameGeometry()));
@@ -168,6 +173,9 @@ struct EndCase {
   int status;
   const char* reportLine;
 };
+
+// The case's name in the test's listing, not its bytes.
+void PrintTo(const EndCase& c, std::ostream* out) { *out << c.name; }
 
 class ProgramEnd : public ::testing::TestWithParam<EndCase> {};
 

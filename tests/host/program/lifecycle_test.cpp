@@ -57,37 +57,40 @@ TEST(RunReport, ShowsTheLcdRowsAndCursorWithoutItsWindow) {
 }
 
 // An error: its message with the script's line, then the script's own
-// frames, innermost first; any error object through tostring.
+// frames, innermost first, where it came up in a function; any error
+// object through tostring. An error in the main body stays one line.
 TEST(ScriptErrors, ShowTheMessageThenTheScriptsFrames) {
   struct Case {
     const char* script;
     const char* message;    // the first line on stderr, after the file name
-    const char* traceback;  // the frames, after "stack traceback:"
+    const char* traceback;  // the frames, after "stack traceback:"; null for none
   };
   const Case cases[] = {
       {"local function f() error('boom') end\nlocal function g() f() end\ng()\n", "t.lua:1: boom",
        R"(t\.lua:1: in function 'f'\n.*t\.lua:2: in function 'g'\n.*t\.lua:3: in the main body\n)"},
       {"error(setmetatable({code = 7}, {__tostring = function(e) return 'code ' .. e.code end}))\n",
-       "t.lua:1: code 7", R"(t\.lua:1: in the main body\n)"},
+       "t.lua:1: code 7", nullptr},
       {"local function raise() error({}) end\nraise()\n", "t.lua:1: table: 0x",
        R"(t\.lua:1: in function 'raise'\n.*t\.lua:2: in the main body\n)"},
       {"error(setmetatable({}, {__tostring = function() error('no text') end}))\n",
-       "t.lua:1: error object (a table value) whose __tostring failed", R"(t\.lua:1: in the main body\n)"},
+       "t.lua:1: error object (a table value) whose __tostring failed", nullptr},
   };
   for (const Case& c : cases) {
     const ProgramRun run = RunAgsiHost({WriteScript("t.lua", c.script)});
     EXPECT_EQ(run.status, 1) << c.script;
     EXPECT_NE(run.err.find(c.message), std::string::npos) << c.script << "\n" << run.err;
-    const std::size_t trace = run.err.find("stack traceback:\n");
-    ASSERT_NE(trace, std::string::npos) << run.err;
-    EXPECT_TRUE(std::regex_search(run.err.substr(trace), std::regex(c.traceback))) << c.script << "\n" << run.err;
     // The report line names the error too, as the windows show it.
     EXPECT_NE(run.out.find(std::string(c.message)), std::string::npos) << run.out;
+    const std::size_t trace = run.err.find("stack traceback:\n");
+    if (c.traceback == nullptr) {
+      EXPECT_EQ(CountLines(run.err), 1) << run.err;
+    } else {
+      ASSERT_NE(trace, std::string::npos) << run.err;
+      EXPECT_TRUE(std::regex_search(run.err.substr(trace), std::regex(c.traceback))) << c.script << "\n" << run.err;
+    }
   }
 }
 
-// os.exit ends the run as quit() does, with the report, the screenshots and
-// the end of the waveforms, and its status.
 // The last line of a file.
 std::string LastLine(const std::string& text) {
   const std::size_t end = text.size() > 0 && text.back() == '\n' ? text.size() - 1 : text.size();
@@ -95,6 +98,8 @@ std::string LastLine(const std::string& text) {
   return text.substr(start == std::string::npos ? 0 : start + 1, end - (start == std::string::npos ? 0 : start + 1));
 }
 
+// os.exit ends the run as quit() does, with the report, the screenshots and
+// the end of the waveforms, and its status.
 TEST(ScriptExit, EndsTheRunWithItsStatusAfterTheReport) {
   // The waveforms of the same run ended by quit(), to compare the end with.
   const std::string quitVcd = testing::MakeFolder("quit") + "/run.vcd";
@@ -175,10 +180,12 @@ TEST(CommandLine, TheScriptMayComeFromStandardInput) {
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("from stdin\t-\tone\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("== stdin: script finished at cycle 1 "), std::string::npos) << run.out;
-  const ProgramRun failing = RunAgsiHostWith({"-"}, testing::RunSetting().WithInput("wait(1)\nexpect(false, 'no')\n"));
+  const ProgramRun failing = RunAgsiHostWith({"-"}, testing::RunSetting().WithInput("wait(1)\nlocal function f() expect(false, 'no') end\nf()\n"));
   EXPECT_EQ(failing.status, 1);
   EXPECT_NE(failing.err.find("agsi-host: stdin:2: expectation failed: no\n"), std::string::npos) << failing.err;
-  EXPECT_NE(failing.err.find("  stdin:2: in the main body\n"), std::string::npos) << failing.err;
+  EXPECT_NE(failing.err.find("stack traceback:\n  stdin:2: in function 'f'\n  stdin:3: in the main body\n"),
+            std::string::npos)
+      << failing.err;
 }
 
 TEST(CommandLine, AHostOptionAfterTheScriptGoesToTheScriptWithANote) {
