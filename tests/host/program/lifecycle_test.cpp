@@ -167,9 +167,15 @@ TEST(OutputPaths, AnOutputThatIsAnInputIsRefused) {
   }
 }
 
+// A bare file name is the plug-in of that name in the host's plug-in
+// folder, not whatever the system's library search finds first: here a
+// library of that name that refuses to start, on LD_LIBRARY_PATH.
 TEST(PluginPaths, ABareFileNameIsFoundInThePluginFolder) {
-  const ProgramRun run = RunAgsiHost({"--plugin", std::filesystem::path(GLYPHPANE_PATH).filename().string(),
-                                      WriteScript("idle.lua", "wait(1)\n")});
+  const std::string name = std::filesystem::path(GLYPHPANE_PATH).filename().string();
+  const std::string decoys = testing::MakeFolder("decoys");
+  std::filesystem::copy_file(REFUSING_PLUGIN, decoys + "/" + name);
+  const ProgramRun run = RunAgsiHostWith({"--plugin", name, WriteScript("idle.lua", "wait(1)\n")},
+                                         testing::RunSetting().WithEnvironment({"LD_LIBRARY_PATH=" + decoys}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("LCD_STATUS"), std::string::npos) << run.out;
   EXPECT_EQ(run.out.find("KEY0"), std::string::npos) << "only the plug-in given";
