@@ -143,25 +143,28 @@ TEST_F(SessionUnderWindowManager, OpenedWindowsCoverNeitherEachOtherNorTheMainWi
   ASSERT_TRUE(lcd != nullptr && panel != nullptr);
   EXPECT_EQ(lcd->parentWidget(), &main);
   EXPECT_EQ(panel->parentWidget(), &main);
-  // Placed once the window manager has framed them all.
-  QTest::qWait(300);
   const QRect screen = main.screen()->availableGeometry();
   QRect tables;
   for (const QTableWidget* table : {main.RegisterTable(), main.ChipRegisterTable()}) {
     tables |= QRect(table->mapToGlobal(QPoint(0, 0)), table->size());
   }
-  for (QWidget* window : {lcd, panel}) {
+  // Each window clear of the main window (and so of its tables), of the
+  // other window, and on the screen, once the window manager has framed
+  // them all.
+  auto clear = [&](QWidget* window, QWidget* other) {
     const QRect frame = window->frameGeometry();
-    auto text = [](const QRect& r) {
-      return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
-             std::to_string(r.height()) + ")";
-    };
-    EXPECT_FALSE(frame.intersects(main.frameGeometry()))
-        << WindowCaption(window) << " at " << text(frame) << ", main window at " << text(main.frameGeometry());
-    EXPECT_FALSE(frame.intersects(tables)) << WindowCaption(window);
-    EXPECT_TRUE(screen.contains(frame)) << WindowCaption(window);
-  }
-  EXPECT_FALSE(lcd->frameGeometry().intersects(panel->frameGeometry()));
+    return !frame.intersects(main.frameGeometry()) && !frame.intersects(tables) &&
+           !frame.intersects(other->frameGeometry()) && screen.contains(frame) &&
+           frame.size() != window->size();  // framed
+  };
+  auto text = [](const QRect& r) {
+    return "(" + std::to_string(r.x()) + "," + std::to_string(r.y()) + " " + std::to_string(r.width()) + "x" +
+           std::to_string(r.height()) + ")";
+  };
+  EXPECT_TRUE(QTest::qWaitFor([&] { return clear(lcd, panel) && clear(panel, lcd); }))
+      << "LCD at " << text(lcd->frameGeometry()) << ", panel at " << text(panel->frameGeometry())
+      << ", main window at " << text(main.frameGeometry()) << ", its tables at " << text(tables) << " on "
+      << text(screen);
 }
 
 // The built program on the display, ending as its options say.
