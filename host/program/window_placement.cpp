@@ -53,8 +53,13 @@ QPoint FreeSpot(const QRect& screen, const QRect& mainFrame, const QRect& tables
       if (screen.contains(QRect(QPoint(x, y), size))) corners.emplace_back(x, y);
     }
   }
+  // Nearest first; of two as near, the one that does not rise above the
+  // main window's top, then the higher, then the left one.
   std::sort(corners.begin(), corners.end(), [&](const QPoint& a, const QPoint& b) {
     if (distance(a) != distance(b)) return distance(a) < distance(b);
+    const bool aAbove = a.y() < anchor.y();
+    const bool bAbove = b.y() < anchor.y();
+    if (aAbove != bAbove) return bAbove;
     return a.y() != b.y() ? a.y() < b.y() : a.x() < b.x();
   });
   // Each pass gives up one thing to stay clear of: first the whole main
