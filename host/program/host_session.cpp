@@ -324,9 +324,10 @@ void HostSession::OnDriverStateChanged() {
   if (endedByItself && endsWithScript_) {
     // After the driver has finished its own handling of the change.
     QTimer::singleShot(0, mainWindow_.get(), &QWidget::close);
+  } else if (driver_->IsOver()) {
+    mainWindow_->SetEndNotice(QStringLiteral("The program has ended; the window stays open until you close it."));
   } else {
-    mainWindow_->SetEndNotice(endedByItself ? QStringLiteral("The program has ended; the window stays open until you close it.")
-                                            : QString());
+    mainWindow_->SetEndNotice(QString());
   }
 }
 

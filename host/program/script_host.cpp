@@ -66,7 +66,9 @@ int Exit(lua_State* L) {
     status = lua_toboolean(L, 1) ? 0 : 1;
   } else if (!lua_isnoneornil(L, 1)) {
     const lua_Integer value = CheckInteger(L, 1);
-    if (value < 0 || value > 255) return luaL_error(L, "os.exit: status %d out of range (0-255)", static_cast<int>(value));
+    if (value < 0 || value > 255) {
+      return luaL_error(L, "os.exit: status %d out of range (0-255)", static_cast<int>(value));
+    }
     status = static_cast<int>(value);
   }
   if (L != context.script || !lua_isyieldable(L)) {

@@ -93,12 +93,14 @@ TEST_F(SessionUnderWindowManager, TheWindowStaysAfterTheProgramAndQuitPrintsTheR
   ASSERT_TRUE(QTest::qWaitFor([&] { return !main.isVisible(); }));
   EXPECT_EQ(session_->FinishGui(), kExitSuccess);
   EXPECT_NE(out_.str().find("lcd_hello.lua: script finished at cycle 426724"), std::string::npos) << out_.str();
-  EXPECT_NE(out_.str().find("Hello, world!"), std::string::npos) << "the LCD window was open at the end: " << out_.str();
+  EXPECT_NE(out_.str().find("Hello, world!"), std::string::npos)
+      << "the LCD window was open at the end: " << out_.str();
 }
 
 // A script error reaches stderr at once, while the window stays open.
 TEST_F(SessionUnderWindowManager, AScriptErrorIsOnStderrAtOnce) {
-  MainWindow& main = StartSession({}, testing::WriteScript("fails.lua", "wait(10)\nlocal function f() error('no luck') end\nf()\n"));
+  MainWindow& main = StartSession(
+      {}, testing::WriteScript("fails.lua", "wait(10)\nlocal function f() error('no luck') end\nf()\n"));
   ASSERT_TRUE(QTest::qWaitFor([&] { return session_->driver().IsOver(); }));
   EXPECT_TRUE(main.isVisible());
   EXPECT_NE(err_.str().find("fails.lua:2: no luck\nstack traceback:\n"), std::string::npos) << err_.str();
@@ -188,7 +190,8 @@ TEST_P(ProgramEnd, EndsWithTheReport) {
   const EndCase& c = GetParam();
   std::vector<std::string> arguments = c.options;
   arguments.push_back(testing::WriteScript("run.lua", c.script));
-  const ProgramRun run = testing::RunAgsiHostWith(arguments, testing::RunSetting().OnDisplay().SignalWhenRunning(c.signal));
+  const ProgramRun run =
+      testing::RunAgsiHostWith(arguments, testing::RunSetting().OnDisplay().SignalWhenRunning(c.signal));
   EXPECT_EQ(run.status, c.status) << run.err << run.out;
   EXPECT_NE(run.out.find(c.reportLine), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("Virtual registers"), std::string::npos) << run.out;
@@ -221,8 +224,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(ProgramOnDisplay, NoRuntimeFolderWarningWithoutXdgRuntimeDir) {
   XvfbServer server;
   if (!server.Running()) GTEST_SKIP() << server.Error();
-  const ProgramRun run = testing::RunAgsiHostWith({"--gui", testing::WriteScript("quit.lua", "quit()\n")},
-                                                  testing::RunSetting().OnDisplay().WithEnvironment({"XDG_RUNTIME_DIR"}));
+  const ProgramRun run =
+      testing::RunAgsiHostWith({"--gui", testing::WriteScript("quit.lua", "quit()\n")},
+                               testing::RunSetting().OnDisplay().WithEnvironment({"XDG_RUNTIME_DIR"}));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_EQ(run.err.find("XDG_RUNTIME_DIR"), std::string::npos) << run.err;
 }

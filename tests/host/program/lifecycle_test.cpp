@@ -111,8 +111,8 @@ TEST(ScriptExit, EndsTheRunWithItsStatusAfterTheReport) {
   for (const auto& [call, status] : cases) {
     const std::string shots = testing::MakeFolder("shots");
     const std::string vcd = testing::MakeFolder("vcd") + "/run.vcd";
-    const ProgramRun run = RunAgsiHost({"--open-windows", "--screenshot", shots, "--vcd", vcd,
-                                        WriteScript("exit.lua", std::string("wait(100)\n") + call + "\nerror('not here')\n")});
+    const std::string script = WriteScript("exit.lua", std::string("wait(100)\n") + call + "\nerror('not here')\n");
+    const ProgramRun run = RunAgsiHost({"--open-windows", "--screenshot", shots, "--vcd", vcd, script});
     EXPECT_EQ(run.status, status) << call << run.err;
     EXPECT_NE(run.out.find("script ended by os.exit(" + std::to_string(status) + ") at cycle 100"), std::string::npos)
         << call << run.out;
@@ -182,11 +182,13 @@ TEST(PluginPaths, ABareFileNameIsFoundInThePluginFolder) {
 }
 
 TEST(CommandLine, TheScriptMayComeFromStandardInput) {
-  const ProgramRun run = RunAgsiHostWith({"-", "one"}, testing::RunSetting().WithInput("print('from stdin', arg[0], arg[1])\nwait(1)\n"));
+  const ProgramRun run = RunAgsiHostWith(
+      {"-", "one"}, testing::RunSetting().WithInput("print('from stdin', arg[0], arg[1])\nwait(1)\n"));
   EXPECT_EQ(run.status, 0) << run.err;
   EXPECT_NE(run.out.find("from stdin\t-\tone\n"), std::string::npos) << run.out;
   EXPECT_NE(run.out.find("== stdin: script finished at cycle 1 "), std::string::npos) << run.out;
-  const ProgramRun failing = RunAgsiHostWith({"-"}, testing::RunSetting().WithInput("wait(1)\nlocal function f() expect(false, 'no') end\nf()\n"));
+  const ProgramRun failing = RunAgsiHostWith(
+      {"-"}, testing::RunSetting().WithInput("wait(1)\nlocal function f() expect(false, 'no') end\nf()\n"));
   EXPECT_EQ(failing.status, 1);
   EXPECT_NE(failing.err.find("agsi-host: stdin:2: expectation failed: no\n"), std::string::npos) << failing.err;
   EXPECT_NE(failing.err.find("stack traceback:\n  stdin:2: in function 'f'\n  stdin:3: in the main body\n"),
@@ -222,7 +224,8 @@ TEST(Display, ADisplayWithoutAServerFallsBackToHeadlessOrRefusesGui) {
   const std::string script = WriteScript("hello.lua", "print('ran')\n");
   const std::pair<std::vector<std::string>, const char*> displays[] = {
       {{"DISPLAY=:4711"}, "no X server answers at DISPLAY=:4711"},
-      {{"WAYLAND_DISPLAY=agsi-host-no-compositor"}, "no Wayland compositor answers at WAYLAND_DISPLAY=agsi-host-no-compositor"},
+      {{"WAYLAND_DISPLAY=agsi-host-no-compositor"},
+       "no Wayland compositor answers at WAYLAND_DISPLAY=agsi-host-no-compositor"},
   };
   for (const auto& [environment, why] : displays) {
     const ProgramRun headless = RunAgsiHostWith({script}, testing::RunSetting().WithEnvironment(environment));

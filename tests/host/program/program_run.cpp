@@ -155,7 +155,9 @@ ProgramRun RunAgsiHostOnDisplayAndSignal(const std::vector<std::string>& argumen
   return Run(arguments, RunSetting().OnDisplay().SignalWhenRunning(signal));
 }
 
-ProgramRun RunAgsiHostOnDisplay(const std::vector<std::string>& arguments) { return Run(arguments, RunSetting().OnDisplay()); }
+ProgramRun RunAgsiHostOnDisplay(const std::vector<std::string>& arguments) {
+  return Run(arguments, RunSetting().OnDisplay());
+}
 
 ProgramRun RunAgsiHostWith(const std::vector<std::string>& arguments, const RunSetting& setting) {
   return Run(arguments, setting);

@@ -20,7 +20,8 @@ TEST(FreeSpot, BesideTheMainWindowElseClearOfItsTablesElseItsCorner) {
   const QRect main(100, 100, 400, 300);  // right edge at x 499, bottom at y 399
   const QRect tables(100, 150, 400, 200);
   const Case cases[] = {
-      {"the first window: just right of the main window, at its top", desktop, main, tables, {}, {200, 100}, {500, 100}},
+      {"the first window: just right of the main window, at its top", desktop, main, tables, {}, {200, 100},
+       {500, 100}},
       {"the second: below the first, nearer than right of it", desktop, main, tables, {QRect(500, 100, 200, 100)},
        {200, 100}, {500, 200}},
       {"a screen filled by the main window: over its menu, not its tables", QRect(0, 0, 500, 400),
