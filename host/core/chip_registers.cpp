@@ -55,6 +55,16 @@ void Simulator::WriteSfr(uint32_t address, uint16_t value) {
   RunRegisterWatches(sfrs_, static_cast<std::size_t>(sfr - sfrs_.data()), true);
 }
 
+void Simulator::ResetChipRegisters() {
+  constexpr uint16_t kResetValue = 0;
+  for (ChipRegister& sfr : sfrs_) {
+    if (sfr.value == kResetValue) continue;
+    sfr.value = kResetValue;
+    if (changes_) changes_(Change{Change::Kind::kSfr, sfr.address, kResetValue});
+    if (Tracing()) Trace(TraceKind::kRegister, "reset " + sfr.name + " = " + HexText(kResetValue, 4));
+  }
+}
+
 uint16_t Simulator::PortPins(uint32_t address, uint16_t latch) {
   if (address != kP2) return latch;
   // Output pins read back the latch; input pins read PORT2 where a plug-in

@@ -204,6 +204,10 @@ class AGSI_CORE_API Simulator {
   uint16_t ReadSfr(uint32_t address);
   std::optional<uint32_t> FindSfr(std::string_view name) const;
   const std::vector<ChipRegister>& Sfrs() const { return sfrs_; }
+  // The chip's reset: every chip register back to its reset value, 0 (the
+  // 80C166 clears its ports, their directions and the bus registers);
+  // no watch runs, as no program access is made.
+  void ResetChipRegisters();
 
   // ---- the user's view of virtual registers ---------------------------
   std::optional<uintptr_t> FindVtr(std::string_view name) const;

@@ -24,7 +24,9 @@
 #include <ostream>
 #include <string>
 
+#include "display_probe.h"
 #include "main_window.h"
+#include "output_paths.h"
 #include "plugin_paths.h"
 #include "run_report.h"
 #include "simulated_time.h"
@@ -32,6 +34,7 @@
 #include "simulator.h"
 #include "vcd_writer.h"
 #include "window_access.h"
+#include "window_placement.h"
 
 namespace agsi::host::program {
 namespace {
@@ -58,15 +61,9 @@ QString ScreenshotName(const char* menuText) {
   return name + QStringLiteral(".png");
 }
 
-bool HasDisplay() {
-  const char* x11 = std::getenv("DISPLAY");
-  const char* wayland = std::getenv("WAYLAND_DISPLAY");
-  return (x11 != nullptr && *x11 != '\0') || (wayland != nullptr && *wayland != '\0');
-}
-
 // Qt wants a private runtime folder and complains on stderr when the
-// environment names none (as in a container or a CI job); we give it the
-// one it would fall back to.
+// environment names none (as in a container, a CI job, or a root shell);
+// we give it the one it would fall back to, made private to the user.
 void PrepareRuntimeFolder() {
   const char* runtime = std::getenv("XDG_RUNTIME_DIR");
   if (runtime != nullptr && *runtime != '\0') return;
@@ -123,6 +120,11 @@ class SignalWatch {
 
 HostSession::HostSession(Options options, std::ostream& out, std::ostream& err)
     : options_(std::move(options)), out_(out), err_(err), simulator_(std::make_unique<Simulator>()) {
+  // A run with the main window by the user's choice stays open for the user
+  // once the program ends, unless its options bound the run: a cycle limit,
+  // a time limit or screenshots say that it is to end by itself.
+  endsWithScript_ = options_.display != DisplayMode::kGui || options_.cycleLimit || options_.timeoutSeconds ||
+                    options_.screenshotFolder;
   if (options_.trace) {
     const bool services = options_.traceServices;
     const uint64_t clockHz = options_.clockHz;
@@ -149,37 +151,65 @@ HostSession::~HostSession() {
   driver_.reset();
 }
 
+void HostSession::UseWindowSettings(std::string path) { settingsPath_ = std::move(path); }
+
+std::string HostSession::ScriptName() const {
+  return options_.script == kStandardInputScript ? "stdin" : options_.script;
+}
+
+// What the run reads: the script and the plug-in libraries.
+std::vector<std::string> HostSession::Inputs() const {
+  std::vector<std::string> inputs = pluginPaths_;
+  if (options_.script != kStandardInputScript) inputs.push_back(options_.script);
+  return inputs;
+}
+
+int HostSession::RefuseOutputOverInput(const std::string& output, const char* what) {
+  const std::optional<std::string> input = InputNamedBy(output, Inputs());
+  if (!input) return kExitSuccess;
+  err_ << "agsi-host: " << what << " " << output << " would overwrite " << *input
+       << ", which the run reads; give another path\n";
+  return kExitUsage;
+}
+
 int HostSession::Prepare() {
   if (options_.screenshotFolder && !QDir().mkpath(QString::fromStdString(*options_.screenshotFolder))) {
     err_ << "agsi-host: cannot create the screenshot folder " << *options_.screenshotFolder << '\n';
     return kExitUsage;
   }
-  std::vector<std::string> plugins = options_.plugins;
-  if (plugins.empty()) {
-    plugins = DefaultPluginPaths();
-    if (plugins.empty()) err_ << "agsi-host: warning: none of our plug-ins found beside the host core\n";
+  for (const std::string& plugin : options_.plugins) pluginPaths_.push_back(ResolvePluginPath(plugin));
+  if (pluginPaths_.empty()) {
+    pluginPaths_ = DefaultPluginPaths();
+    if (pluginPaths_.empty()) err_ << "agsi-host: warning: none of our plug-ins found beside the host core\n";
+  }
+  if (options_.vcdFile) {
+    if (const int refused = RefuseOutputOverInput(*options_.vcdFile, "--vcd"); refused != kExitSuccess) return refused;
   }
   try {
-    for (const std::string& path : plugins) simulator_->Load(path);
+    for (const std::string& path : pluginPaths_) simulator_->Load(path);
     simulator_->ResetAll();
   } catch (const std::exception& e) {
     err_ << "agsi-host: " << e.what() << '\n';
     return kExitPluginError;
   }
+  if (options_.screenshotFolder) {
+    const QDir folder(QString::fromStdString(*options_.screenshotFolder));
+    std::vector<QString> names{QStringLiteral("agsi-host.png")};
+    for (MenuEntry* entry : simulator_->MenuEntries()) names.push_back(ScreenshotName(entry->menuText));
+    for (const QString& name : names) {
+      const int refused = RefuseOutputOverInput(folder.filePath(name).toStdString(), "--screenshot");
+      if (refused != kExitSuccess) return refused;
+    }
+  }
   driver_ = std::make_unique<ScriptDriver>(*simulator_, options_.script, options_.scriptArguments, options_.cycleLimit);
   driver_->SetClockFrequency(options_.clockHz);
   // With a main window the script picks entries in its menu, as a user does.
-  driver_->SetMenuSelector([this](MenuEntry* entry) {
-    if (mainWindow_) {
-      mainWindow_->SelectPeripheral(entry);
-    } else {
-      simulator_->SelectMenuEntry(entry);
-    }
-  });
+  driver_->SetMenuSelector([this](MenuEntry* entry) { SelectEntry(entry); });
   if (!driver_->Load()) {
     err_ << "agsi-host: " << driver_->Message() << '\n';
     return kExitScriptError;
   }
+  QObject::connect(driver_.get(), &ScriptDriver::stateChanged, driver_.get(), [this] { OnDriverStateChanged(); });
   if (options_.vcdFile) {
     waveforms_ = std::make_unique<VcdWriter>(*simulator_, *options_.vcdFile, options_.clockHz);
     if (!waveforms_->Start()) {
@@ -187,6 +217,7 @@ int HostSession::Prepare() {
       return kExitUsage;
     }
   }
+  if (!settingsPath_.empty()) RecallWindowPlaces(settingsPath_, simulator_->MenuEntries());
   return kExitSuccess;
 }
 
@@ -202,52 +233,71 @@ int HostSession::FinishWaveforms(int status) {
   return status;
 }
 
+// With a main window, entries are picked in its menu, as a user does.
+void HostSession::SelectEntry(MenuEntry* entry) {
+  if (mainWindow_) {
+    mainWindow_->SelectPeripheral(entry);
+  } else {
+    simulator_->SelectMenuEntry(entry);
+  }
+}
+
+// Each window that has no place of its own yet (from this run or the
+// remembered places) goes where it covers neither the windows opened before
+// it nor, where the screen has room, the main window.
 void HostSession::OpenAllWindows() {
+  std::vector<QWidget*> opened;
   for (MenuEntry* entry : simulator_->MenuEntries()) {
-    if (FindSlotWindow(*entry) != nullptr) continue;
-    if (mainWindow_) {
-      mainWindow_->SelectPeripheral(entry);
-    } else {
-      simulator_->SelectMenuEntry(entry);
+    if (QWidget* window = FindSlotWindow(*entry)) {
+      opened.push_back(window);
+      continue;
     }
+    const bool hasPlace = entry->slot != nullptr && entry->slot->rect.left != -1;
+    SelectEntry(entry);
+    QWidget* window = FindSlotWindow(*entry);
+    if (window == nullptr) continue;
+    if (mainWindow_ && !hasPlace) MoveToFreeSpot(window, mainWindow_.get(), mainWindow_->TablesOnScreen(), opened);
+    opened.push_back(window);
   }
 }
 
 int HostSession::ExitStatusOfRun() const {
+  if (stopStatus_ != 0) return stopStatus_;
   switch (driver_->CurrentState()) {
     case ScriptDriver::State::kFailed: return kExitScriptError;
-    case ScriptDriver::State::kStoppedByUser: return stopStatus_;
+    case ScriptDriver::State::kFinished: return driver_->Runner().ExitStatus().value_or(kExitSuccess);
     default: return kExitSuccess;
   }
 }
 
+// A signal or the time limit ends the run wherever it stands: the program
+// stops, the main window (if any) closes, the report follows.
+void HostSession::EndRunFromOutside(int status, const std::string& why) {
+  if (driver_ == nullptr || stopStatus_ != 0) return;
+  stopStatus_ = status;
+  if (!driver_->IsOver()) {
+    driver_->Stop(why);
+  } else {
+    err_ << "agsi-host: " << ScriptName() << ": " << why << " after the program had ended\n";
+  }
+  if (mainWindow_) mainWindow_->close();
+}
+
 void HostSession::StopBySignal(int number) {
-  if (driver_ == nullptr || driver_->IsOver()) return;
-  stopStatus_ = kExitSignalBase + number;
-  driver_->Stop(std::string("stopped by ") + (number == SIGINT ? "SIGINT (Ctrl+C)" : "SIGTERM"));
-  CloseMainWindowWithReport();
+  EndRunFromOutside(kExitSignalBase + number,
+                    std::string("stopped by ") + (number == SIGINT ? "SIGINT (Ctrl+C)" : "SIGTERM"));
 }
 
 void HostSession::StopAtTimeout() {
-  if (driver_ == nullptr || driver_->IsOver()) return;
-  stopStatus_ = kExitTimeout;
+  if (driver_ == nullptr) return;
   char limit[32];
   std::snprintf(limit, sizeof limit, "%g", *options_.timeoutSeconds);
-  driver_->Stop(std::string("stopped after the real-time limit of ") + limit + " s (--timeout)");
-  err_ << "agsi-host: " << options_.script << ": " << driver_->Message() << " at cycle " << simulator_->Clock()
-       << '\n';
-  CloseMainWindowWithReport();
-}
-
-// With a main window, the report of a run stopped from outside is printed
-// while the plug-ins' windows still show what they show; then it closes.
-void HostSession::CloseMainWindowWithReport() {
-  if (!mainWindow_) return;
-  simulator_->UpdateWindows();
-  QCoreApplication::processEvents();
-  ReportEnd();
-  reported_ = true;
-  mainWindow_->close();
+  const bool running = !driver_->IsOver();
+  EndRunFromOutside(kExitTimeout, std::string("stopped after the real-time limit of ") + limit + " s (--timeout)");
+  if (running) {
+    err_ << "agsi-host: " << ScriptName() << ": " << driver_->Message() << " at cycle " << simulator_->Clock()
+         << '\n';
+  }
 }
 
 void HostSession::StartTimeout() {
@@ -257,13 +307,52 @@ void HostSession::StartTimeout() {
                      [this] { StopAtTimeout(); });
 }
 
+// A script error reaches stderr as it happens, with the script's frames;
+// with a main window the run then ends or the window says that it stays.
+void HostSession::OnDriverStateChanged() {
+  using State = ScriptDriver::State;
+  const State state = driver_->CurrentState();
+  if (state == State::kFailed && !errorShown_) {
+    err_ << "agsi-host: " << driver_->Message() << '\n';
+    if (!driver_->Runner().Traceback().empty()) err_ << "stack traceback:\n" << driver_->Runner().Traceback();
+    err_.flush();
+  }
+  errorShown_ = state == State::kFailed;
+  if (!mainWindow_) return;
+  const bool endedByItself = state == State::kFinished || state == State::kFailed || state == State::kCycleLimit ||
+                             state == State::kStoppedByPlugin;
+  if (endedByItself && endsWithScript_) {
+    // After the driver has finished its own handling of the change.
+    QTimer::singleShot(0, mainWindow_.get(), &QWidget::close);
+  } else if (driver_->IsOver()) {
+    mainWindow_->SetEndNotice(QStringLiteral("The program has ended; the window stays open until you close it."));
+  } else {
+    mainWindow_->SetEndNotice(QString());
+  }
+}
+
+// Every end of a run with the main window passes here (Quit, the close box,
+// quit(), a signal, the time limit), while the plug-ins' windows still show
+// what they show: the report, the screenshots and the windows' places.
+void HostSession::OnMainWindowClosing() {
+  if (!driver_->IsOver()) driver_->Stop("ended by closing the main window");
+  if (!reported_) {
+    simulator_->UpdateWindows();
+    QCoreApplication::processEvents();
+    ReportEnd();
+    WriteScreenshots(mainWindow_.get());
+  }
+  if (!settingsPath_.empty()) RememberWindowPlaces(settingsPath_, simulator_->MenuEntries());
+}
+
 void HostSession::ReportEnd() {
-  if (driver_->CurrentState() == ScriptDriver::State::kFailed) err_ << "agsi-host: " << driver_->Message() << '\n';
+  reported_ = true;
   const uint64_t clock = simulator_->Clock();
-  out_ << "== " << options_.script << ": " << driver_->Message() << " at cycle " << clock << " ("
+  out_ << "== " << ScriptName() << ": " << driver_->Message() << " at cycle " << clock << " ("
        << FormatTime(clock, options_.clockHz) << " at " << FormatFrequency(options_.clockHz) << "; "
        << driver_->Runner().Accesses() << " bus accesses) ==\n";
-  out_ << DescribeRun(*simulator_);
+  // Offscreen, a closed window that shows text is opened for the report.
+  out_ << DescribeRun(*simulator_, mainWindow_ == nullptr);
   out_.flush();
 }
 
@@ -284,14 +373,14 @@ int HostSession::RunHeadless() {
   ReportEnd();
   WriteScreenshots(nullptr);
   simulator_->CloseWindows();
-  return FinishWaveforms(ExitStatusOfRun());
+  return FinishRun();
 }
 
 void HostSession::StartGui() {
   mainWindow_ = std::make_unique<MainWindow>(*simulator_, *driver_,
-                                             QFileInfo(QString::fromStdString(options_.script)).fileName(),
+                                             QFileInfo(QString::fromStdString(ScriptName())).fileName(),
                                              options_.clockHz);
-  mainWindow_->SetClosingHandler([this] { WriteScreenshots(mainWindow_.get()); });
+  mainWindow_->SetClosingHandler([this] { OnMainWindowClosing(); });
   QObject::connect(driver_.get(), &ScriptDriver::quitRequested, mainWindow_.get(), &QWidget::close);
   mainWindow_->show();
   mainWindow_->raise();
@@ -307,27 +396,38 @@ void HostSession::StartGui() {
 }
 
 int HostSession::FinishGui() {
+  if (!reported_) ReportEnd();
   simulator_->CloseWindows();
-  if (driver_->CurrentState() == ScriptDriver::State::kFailed) err_ << "agsi-host: " << driver_->Message() << '\n';
-  if (driver_->CurrentState() == ScriptDriver::State::kStoppedByUser && !reported_) ReportEnd();
-  return FinishWaveforms(ExitStatusOfRun());
+  return FinishRun();
 }
 
-void HostSession::WriteScreenshots(QWidget* mainWindow) {
-  if (!options_.screenshotFolder) return;
+// The exit status: the run's own, or 1 where it went well but an output
+// could not be written.
+int HostSession::FinishRun() {
+  int status = ExitStatusOfRun();
+  if (screenshotsFailed_ && status == kExitSuccess) status = kExitScriptError;
+  return FinishWaveforms(status);
+}
+
+bool HostSession::WriteScreenshots(QWidget* mainWindow) {
+  if (!options_.screenshotFolder) return true;
   const QDir folder(QString::fromStdString(*options_.screenshotFolder));
   if (!folder.mkpath(QStringLiteral("."))) {
     err_ << "agsi-host: cannot create the screenshot folder " << *options_.screenshotFolder << '\n';
-    return;
+    screenshotsFailed_ = true;
+    return false;
   }
   auto save = [&](QWidget* window, const QString& name) {
     const QString path = folder.filePath(name);
-    if (!window->grab().save(path, "PNG")) err_ << "agsi-host: cannot write " << path.toStdString() << '\n';
+    if (window->grab().save(path, "PNG")) return;
+    err_ << "agsi-host: cannot write the screenshot " << path.toStdString() << '\n';
+    screenshotsFailed_ = true;
   };
   if (mainWindow != nullptr) save(mainWindow, QStringLiteral("agsi-host.png"));
   for (MenuEntry* entry : simulator_->MenuEntries()) {
     if (QWidget* window = FindSlotWindow(*entry)) save(window, ScreenshotName(entry->menuText));
   }
+  return !screenshotsFailed_;
 }
 
 int RunHost(int argc, char** argv) {
@@ -346,27 +446,46 @@ int RunHost(int argc, char** argv) {
     std::fputs(VersionText().c_str(), stdout);
     return kExitSuccess;
   }
+  for (const std::string& note : options.notes) std::fprintf(stderr, "agsi-host: note: %s\n", note.c_str());
   std::error_code noFile;
-  if (!std::filesystem::exists(options.script, noFile) || std::filesystem::is_directory(options.script, noFile)) {
+  if (options.script != kStandardInputScript &&
+      (!std::filesystem::exists(options.script, noFile) || std::filesystem::is_directory(options.script, noFile))) {
     std::fprintf(stderr, "agsi-host: no script file %s (see agsi-host --help)\n", options.script.c_str());
     return kExitUsage;
   }
-  const bool gui = options.display == DisplayMode::kGui || (options.display == DisplayMode::kAuto && HasDisplay());
-  if (options.display == DisplayMode::kGui && !HasDisplay()) {
+  const bool guiAsked = options.display == DisplayMode::kGui;
+  if (guiAsked && !DisplayNamed()) {
     std::fputs("agsi-host: --gui needs a display (DISPLAY is not set)\n", stderr);
     return kExitUsage;
   }
+  // Before the display is asked for: the Wayland client wants it too.
+  PrepareRuntimeFolder();
+  bool gui = guiAsked || (options.display == DisplayMode::kAuto && DisplayNamed());
+  DisplayChoice choice;
+  if (gui) {
+    // Asked before Qt, whose platform plug-in would end the process.
+    choice = ProbeDisplay();
+    if (choice.platform.empty() && guiAsked) {
+      std::fprintf(stderr, "agsi-host: --gui needs a display: %s\n", choice.problem.c_str());
+      return kExitUsage;
+    }
+    if (choice.platform.empty()) {
+      std::fprintf(stderr, "agsi-host: %s: running headless\n", choice.problem.c_str());
+      gui = false;
+    } else if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) {
+      qputenv("QT_QPA_PLATFORM", QByteArray::fromStdString(choice.platform));
+    }
+  }
   // Plug-in windows open offscreen in a headless run; a person sees them in
   // the printout at the end.
-  if (!gui) {
-    qputenv("QT_QPA_PLATFORM", "offscreen");
-    PrepareRuntimeFolder();
-  }
+  if (!gui) qputenv("QT_QPA_PLATFORM", "offscreen");
   int qtArgc = 1;  // Qt sees no option of ours or of the script
   QApplication application(qtArgc, argv);
   application.setApplicationName(QStringLiteral("agsi-host"));
+  choice.connection.reset();  // Qt holds its own now
 
   HostSession session(options, std::cout, std::cerr);
+  if (gui && !options.noSettings) session.UseWindowSettings(WindowSettingsPath());
   const SignalWatch stopSignals([&session](int number) { session.StopBySignal(number); });
   if (const int status = session.Prepare(); status != kExitSuccess) return status;
   if (!gui) return session.RunHeadless();

@@ -4,10 +4,13 @@
 
 #include <iosfwd>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "options.h"
 
 class QWidget;
+struct MenuEntry;
 
 namespace agsi::host {
 class Simulator;
@@ -37,6 +40,9 @@ class HostSession {
   // Loads, initialises and resets the plug-ins and compiles the script;
   // anything else than kExitSuccess ends the run (the message is written).
   int Prepare();
+  // Remember the plug-in windows' places in this settings file (read in
+  // Prepare, written when the main window closes); before Prepare.
+  void UseWindowSettings(std::string path);
 
   // Headless: opens the windows if asked, runs the script to its end in the
   // event loop, prints what the windows show; the exit status.
@@ -47,23 +53,35 @@ class HostSession {
   void StartGui();
   int FinishGui();
 
-  // Ends the run from outside: a signal (its number) or the real-time
-  // limit (0); the exit status says which.
+  // End the run from outside, at any time, also after the script has
+  // ended while the main window stays open: a signal (its number) or the
+  // real-time limit; the exit status says which.
   void StopBySignal(int number);
   void StopAtTimeout();
+
+  // Whether a run with the main window ends by itself when the script
+  // ends; else the window stays open for the user.
+  bool EndsWithScript() const { return endsWithScript_; }
 
   Simulator& simulator() { return *simulator_; }
   ScriptDriver& driver() { return *driver_; }
   MainWindow* mainWindow() { return mainWindow_.get(); }
 
  private:
+  void SelectEntry(MenuEntry* entry);
   void OpenAllWindows();
-  void WriteScreenshots(QWidget* mainWindow);
+  bool WriteScreenshots(QWidget* mainWindow);
   int ExitStatusOfRun() const;
   void ReportEnd();
   void StartTimeout();
-  void CloseMainWindowWithReport();
+  void EndRunFromOutside(int status, const std::string& why);
+  void OnDriverStateChanged();
+  void OnMainWindowClosing();
+  int FinishRun();
   int FinishWaveforms(int status);
+  int RefuseOutputOverInput(const std::string& output, const char* what);
+  std::vector<std::string> Inputs() const;
+  std::string ScriptName() const;
 
   Options options_;
   std::ostream& out_;
@@ -72,8 +90,13 @@ class HostSession {
   std::unique_ptr<ScriptDriver> driver_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<VcdWriter> waveforms_;
+  std::vector<std::string> pluginPaths_;
   int stopStatus_ = 0;  // the exit status of a run stopped from outside
+  bool endsWithScript_ = true;
   bool reported_ = false;
+  bool errorShown_ = false;        // the script error of this run is on stderr
+  bool screenshotsFailed_ = false;
+  std::string settingsPath_;       // "" without remembered window places
 };
 
 // The whole program, as main() runs it.

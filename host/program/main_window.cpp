@@ -78,6 +78,9 @@ MainWindow::MainWindow(Simulator& simulator, ScriptDriver& driver, const QString
   clock_ = new QLabel(this);
   clock_->setObjectName(QStringLiteral("clock"));
   statusBar()->addWidget(clock_, 1);
+  endNotice_ = new QLabel(this);
+  endNotice_->setObjectName(QStringLiteral("end notice"));
+  statusBar()->addPermanentWidget(endNotice_);
 
   connect(&driver_, &ScriptDriver::stateChanged, this, &MainWindow::OnStateChanged);
   refreshTimer_.setInterval(kDisplayRefreshPeriod);
@@ -177,6 +180,16 @@ void MainWindow::RefreshChipRegisters() {
     QTableWidgetItem* value = chipRegisters_->item(row, kValueColumn);
     if (value->text() != text) value->setText(text);
   }
+}
+
+void MainWindow::SetEndNotice(const QString& text) { endNotice_->setText(text); }
+
+QRect MainWindow::TablesOnScreen() const {
+  QRect tables;
+  for (const QTableWidget* table : {registers_, chipRegisters_}) {
+    tables |= QRect(table->mapToGlobal(QPoint(0, 0)), table->size());
+  }
+  return tables;
 }
 
 void MainWindow::SelectPeripheral(MenuEntry* entry) {

@@ -48,6 +48,11 @@ class MainWindow : public QMainWindow {
   // Runs when the user closes the main window, before the plug-ins'
   // windows are closed (the last chance to see them).
   void SetClosingHandler(std::function<void()> handler) { closing_ = std::move(handler); }
+  // A notice in the status bar beside the clock ("" removes it): that the
+  // program has ended and the window stays open.
+  void SetEndNotice(const QString& text);
+  // Where the register tables lie on the screen, both in one rectangle.
+  QRect TablesOnScreen() const;
 
  protected:
   void closeEvent(QCloseEvent* event) override;
@@ -73,6 +78,7 @@ class MainWindow : public QMainWindow {
   QLabel* clock_ = nullptr;
   QLabel* state_ = nullptr;
   QLabel* notice_ = nullptr;  // what became of the user's last edit
+  QLabel* endNotice_ = nullptr;
   QTimer refreshTimer_;
   bool refreshing_ = false;
   std::function<void()> closing_;

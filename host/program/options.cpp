@@ -21,6 +21,31 @@ bool TakeValue(const std::string& argument, const char* name, const std::vector<
   return false;
 }
 
+// The host's own options, for the hint about an option after the script.
+constexpr const char* kHostOptions[] = {"--help", "--version", "--headless", "--gui", "--open-windows", "--trace",
+                                        "--trace-services", "--plugin", "--cycles", "--clock", "--timeout", "--vcd",
+                                        "--screenshot", "--no-settings"};
+
+bool LooksLikeHostOption(const std::string& argument) {
+  const std::string name = argument.substr(0, argument.find('='));
+  for (const char* option : kHostOptions) {
+    if (name == option) return true;
+  }
+  return false;
+}
+
+// A note for each argument of the script that is spelt like a host option:
+// the user may have meant it for the host.
+std::vector<std::string> NotesOnScriptArguments(const std::vector<std::string>& scriptArguments) {
+  std::vector<std::string> notes;
+  for (std::size_t i = 0; i < scriptArguments.size(); ++i) {
+    if (!LooksLikeHostOption(scriptArguments[i])) continue;
+    notes.push_back(scriptArguments[i] + " after the script goes to the script as arg[" + std::to_string(i + 1) +
+                    "]; put host options before the script");
+  }
+  return notes;
+}
+
 }  // namespace
 
 std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& arguments) {
@@ -43,6 +68,8 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
       gui = true;
     } else if (argument == "--open-windows") {
       options.openWindows = true;
+    } else if (argument == "--no-settings") {
+      options.noSettings = true;
     } else if (argument == "--trace") {
       options.trace = true;
     } else if (argument == "--trace-services") {
@@ -85,7 +112,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
         options.scriptArguments.assign(arguments.begin() + static_cast<std::ptrdiff_t>(i) + 2, arguments.end());
       }
       break;
-    } else if (argument.size() > 1 && argument[0] == '-') {
+    } else if (argument.size() > 1 && argument[0] == '-') {  // "-" alone is the standard input
       return OptionError{"unknown option " + argument};
     } else {
       // The script ends the options; what follows belongs to the script.
@@ -102,6 +129,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
     return OptionError{error};
   }
   if (options.vcdFile) options.vcdFile->selection = std::move(vcdSelection);
+  options.notes = NotesOnScriptArguments(options.scriptArguments);
   return options;
 }
 
@@ -109,12 +137,19 @@ std::string HelpText() {
   return R"(Usage: agsi-host [options] SCRIPT.lua [script arguments]
 
 Loads the peripheral plug-ins into the simulated 80C166, resets them and runs
-the Lua stimulus script as the program on the chip.
+the Lua stimulus script as the program on the chip. SCRIPT "-" reads the
+script from standard input. Options go before the script: everything after
+it is the script's (arg[1], arg[2], ...).
+
+The script's Lua API (mem, sfr, vtr, wait, open, expect ...) is described in
+README.md, section "Writing a stimulus script" (installed in
+share/doc/agsi-host/).
 
 Options:
-  --plugin PATH       load this plug-in library (repeatable); without it the
-                      host loads libglyphpane.so and libkeylamp.so from its
-                      own library folder
+  --plugin PATH       load this plug-in library (repeatable; a bare file
+                      name is looked for in the host's plug-in folder first);
+                      without it the host loads libglyphpane.so and
+                      libkeylamp.so from that folder
   --headless          no main window; plug-in windows open offscreen and the
                       end of the run prints what they show (the default when
                       there is no display)
@@ -137,14 +172,18 @@ Options:
   --vcd-to WHEN       the dump ends at this cycle or time
   --open-windows      select each plug-in's menu entry at the start
   --screenshot DIR    write a PNG of every open plug-in window at the end
+  --no-settings       neither read nor write the remembered places of the
+                      windows (~/.config/agsi-host/windows.ini)
   --trace             one line on stderr per bus, register and timer event
   --trace-services    the same, and every service call of the plug-ins
   --help              this text
   --version           the program's version
 
-Exit status: 0 when the script ends or the cycle limit stops it, 1 on a
-script error (syntax, runtime, failed expect, access violation), 2 on a bad
-command line (a missing script among them), 3 when a plug-in cannot be
+Exit status: 0 when the script ends or the cycle limit stops it (os.exit(N):
+N), 1 on a script error (syntax, runtime, failed expect, access violation)
+or an output that could not be written (screenshot, VCD), 2 on a bad
+command line (a missing script, an output path that is an input, --gui
+without a usable display), 3 when a plug-in cannot be
 loaded, initialised or reset, 124 when --timeout stops the run, 130 and 143
 when Ctrl+C (SIGINT) or SIGTERM stops it; the report is printed in each
 case where the program ran.

@@ -29,6 +29,10 @@ struct Options {
   bool traceServices = false;
   bool help = false;
   bool version = false;
+  bool noSettings = false;  // neither read nor write the remembered window places
+  // Arguments after the script that look like host options: they go to the
+  // script, and the user is told so, one line each.
+  std::vector<std::string> notes;
 };
 
 struct OptionError {

@@ -17,4 +17,11 @@ std::vector<std::string> DefaultPluginPaths() {
   return paths;
 }
 
+std::string ResolvePluginPath(const std::string& argument) {
+  if (argument.find('/') != std::string::npos) return argument;
+  const std::filesystem::path candidate = std::filesystem::path(agsi::host::CoreLibraryFolder()) / argument;
+  std::error_code error;
+  return std::filesystem::is_regular_file(candidate, error) ? candidate.string() : argument;
+}
+
 }  // namespace agsi::host::program

@@ -12,4 +12,9 @@ inline constexpr const char* kDefaultPluginFiles[] = {"libglyphpane.so", "libkey
 // lib/ or the install's lib/), in load order.
 std::vector<std::string> DefaultPluginPaths();
 
+// A --plugin argument as the path to load: a bare file name
+// ("libglyphpane.so") is looked up in the default plug-in folder first;
+// anything else, or a name not found there, as given.
+std::string ResolvePluginPath(const std::string& argument);
+
 }  // namespace agsi::host::program

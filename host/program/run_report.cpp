@@ -66,10 +66,28 @@ std::string DescribeWindow(QWidget* window) {
 
 }  // namespace
 
-std::string DescribeWindows(Simulator& simulator) {
+namespace {
+
+bool ShowsText(QWidget* window) {
+  const std::vector<QWidget*> controls = NumberedControls(window);
+  return std::any_of(controls.begin(), controls.end(), [](const QWidget* control) { return IsTextDisplay(control); });
+}
+
+}  // namespace
+
+std::string DescribeWindows(Simulator& simulator, bool openClosed) {
   std::string text;
   for (MenuEntry* entry : simulator.MenuEntries()) {
-    if (QWidget* window = FindSlotWindow(*entry)) text += DescribeWindow(window);
+    if (QWidget* window = FindSlotWindow(*entry)) {
+      text += DescribeWindow(window);
+    } else if (openClosed) {
+      // The menu entry toggles the window: open, read, closed again.
+      simulator.SelectMenuEntry(entry);
+      if (QWidget* opened = FindSlotWindow(*entry)) {
+        if (ShowsText(opened)) text += DescribeWindow(opened);
+        simulator.SelectMenuEntry(entry);
+      }
+    }
   }
   return text;
 }
@@ -104,8 +122,8 @@ std::string DescribeVirtualRegisters(const Simulator& simulator) {
   return text;
 }
 
-std::string DescribeRun(Simulator& simulator) {
-  return DescribeWindows(simulator) + DescribeLedDigits(simulator) + DescribeVirtualRegisters(simulator);
+std::string DescribeRun(Simulator& simulator, bool openClosed) {
+  return DescribeWindows(simulator, openClosed) + DescribeLedDigits(simulator) + DescribeVirtualRegisters(simulator);
 }
 
 }  // namespace agsi::host::program

@@ -12,10 +12,14 @@ class Simulator;
 
 namespace agsi::host::program {
 
-std::string DescribeWindows(Simulator& simulator);
+// The open windows; with `openClosed`, also each closed window that shows
+// text (the LCD's rows and cursor): opened through its menu entry for the
+// report, so that its plug-in draws it from its model, and closed again.
+// Only where the windows are offscreen: on a screen it would flash.
+std::string DescribeWindows(Simulator& simulator, bool openClosed = false);
 // LED5..LED0 side by side, when all six registers are defined; else "".
 std::string DescribeLedDigits(const Simulator& simulator);
 std::string DescribeVirtualRegisters(const Simulator& simulator);
-std::string DescribeRun(Simulator& simulator);
+std::string DescribeRun(Simulator& simulator, bool openClosed = false);
 
 }  // namespace agsi::host::program

@@ -14,6 +14,7 @@
 #include <exception>
 #include <functional>
 #include <limits>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -73,6 +74,8 @@ struct ScriptRunner::Context {
   std::chrono::milliseconds sleep{0};
   uint64_t accesses = 0;
   std::string error;
+  std::string traceback;           // the script's own frames where the error came up
+  std::optional<int> exitStatus;   // os.exit(status): the run's exit status
 };
 
 using Context = ScriptRunner::Context;

@@ -84,7 +84,10 @@ void ScriptDriver::Reset() {
   try {
     // The chip's cycle counter starts again at 0, as the program does;
     // the plug-ins' armed timers keep the cycles they still have to run.
+    // The registers take their reset values before the plug-ins reset, so
+    // that a plug-in reading them at its reset sees the chip as reset.
     simulator_.RestartClock();
+    simulator_.ResetChipRegisters();
     simulator_.ResetAll();
   } catch (const std::exception& e) {
     SetState(State::kFailed, e.what());
@@ -135,7 +138,11 @@ void ScriptDriver::Settle(ScriptRunner::Outcome outcome) {
       break;
     case Outcome::kQuit:
       updateTimer_.stop();
-      SetState(State::kFinished, "script quit");
+      if (const std::optional<int> status = runner_->ExitStatus()) {
+        SetState(State::kFinished, "script ended by os.exit(" + std::to_string(*status) + ")");
+      } else {
+        SetState(State::kFinished, "script quit");
+      }
       UpdateWindows();
       emit quitRequested();
       return;

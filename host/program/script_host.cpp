@@ -55,6 +55,30 @@ int Quit(lua_State* L) {
   return lua_yield(L, 0);
 }
 
+// os.exit(status) ends the run as quit() does, the report, the screenshots
+// and the end of the waveforms included, and gives the run its exit status:
+// true or nothing 0, false 1, or a number 0-255. Leaving the process
+// straight away would lose all of these.
+int Exit(lua_State* L) {
+  Context& context = ContextOf(L);
+  int status = 0;
+  if (lua_isboolean(L, 1)) {
+    status = lua_toboolean(L, 1) ? 0 : 1;
+  } else if (!lua_isnoneornil(L, 1)) {
+    const lua_Integer value = CheckInteger(L, 1);
+    if (value < 0 || value > 255) {
+      return luaL_error(L, "os.exit: status %d out of range (0-255)", static_cast<int>(value));
+    }
+    status = static_cast<int>(value);
+  }
+  if (L != context.script || !lua_isyieldable(L)) {
+    return luaL_error(L, "os.exit() works only in the script's main body, not in a coroutine of its own");
+  }
+  context.exitStatus = status;
+  context.reason = YieldReason::kQuit;
+  return lua_yield(L, 0);
+}
+
 constexpr luaL_Reg kHostFunctions[] = {{"reset", Reset},   {"command", Command}, {"menu", Menu},
                                        {"update", Update}, {"expect", Expect},   {"quit", Quit},
                                        {nullptr, nullptr}};
@@ -64,6 +88,10 @@ constexpr luaL_Reg kHostFunctions[] = {{"reset", Reset},   {"command", Command},
 void RegisterHostApi(lua_State* L) {
   lua_pushglobaltable(L);
   luaL_setfuncs(L, kHostFunctions, 0);
+  lua_pop(L, 1);
+  lua_getglobal(L, "os");
+  lua_pushcfunction(L, Exit);
+  lua_setfield(L, -2, "exit");
   lua_pop(L, 1);
 }
 

@@ -8,6 +8,7 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 
@@ -94,18 +95,106 @@ void RegisterApi(lua_State* L, const Context& context) {
   SetArguments(L, context);
 }
 
-// The error object of a failed chunk or coroutine as one line of text.
+// The chunk name of a script read from standard input.
+constexpr char kStandardInputChunk[] = "=stdin";
+
+// Text on one line: a message may carry line breaks of its own.
+std::string OneLine(std::string text) {
+  for (char& c : text) {
+    if (c == '\n') c = ' ';
+  }
+  return text;
+}
+
+// The error object of a syntax error as one line of text.
 std::string ErrorText(lua_State* L) {
   if (lua_type(L, -1) == LUA_TSTRING || lua_type(L, -1) == LUA_TNUMBER) {
     size_t length = 0;
     const char* text = lua_tolstring(L, -1, &length);
-    std::string message(text, length);
-    for (char& c : message) {
-      if (c == '\n') c = ' ';
-    }
-    return message;
+    return OneLine(std::string(text, length));
   }
   return std::string("script error (error object is a ") + luaL_typename(L, -1) + " value)";
+}
+
+// One frame of the script's own code: a Lua function of a script file,
+// not the host's prelude nor a C function.
+bool IsScriptFrame(const lua_Debug& frame) {
+  return frame.currentline > 0 && (frame.source[0] == '@' || std::strcmp(frame.source, kStandardInputChunk) == 0);
+}
+
+// Where the error came up: "FILE:LINE" of the innermost frame of the
+// script's own code of the failed coroutine, or "".
+std::string InnermostScriptLine(lua_State* thread) {
+  lua_Debug frame;
+  for (int level = 0; lua_getstack(thread, level, &frame) != 0; ++level) {
+    lua_getinfo(thread, "Sl", &frame);
+    if (IsScriptFrame(frame)) return std::string(frame.short_src) + ":" + std::to_string(frame.currentline);
+  }
+  return {};
+}
+
+// The frames of the script's own code of the failed coroutine, innermost
+// first, one line each: "  FILE:LINE: in function 'name'". Empty where
+// the error came up in the main body itself: its one frame is the line
+// that the message names already.
+std::string ScriptTraceback(lua_State* thread) {
+  std::string text;
+  int frames = 0;
+  lua_Debug frame;
+  for (int level = 0; lua_getstack(thread, level, &frame) != 0; ++level) {
+    lua_getinfo(thread, "Slnt", &frame);
+    if (!IsScriptFrame(frame)) continue;
+    ++frames;
+    text += "  " + std::string(frame.short_src) + ":" + std::to_string(frame.currentline) + ": in ";
+    if (std::strcmp(frame.what, "main") == 0) {
+      text += "the main body";
+    } else if (frame.name != nullptr) {
+      text += std::string("function '") + frame.name + "'";
+    } else {
+      text += "a function of line " + std::to_string(frame.linedefined);
+    }
+    text += '\n';
+  }
+  return frames > 1 ? text : std::string();
+}
+
+// tostring() of the value on top of the stack, __tostring and __name
+// honoured; run protected, as a __tostring of the script's may fail.
+int ToStringProtected(lua_State* L) {
+  luaL_tolstring(L, 1, nullptr);
+  return 1;
+}
+
+// The error object of a failed coroutine as one line: a string as it is
+// (Lua put the error's line in front), any other value through tostring
+// with the line where it was raised in front.
+std::string RuntimeErrorText(lua_State* state, lua_State* thread) {
+  if (lua_type(thread, -1) == LUA_TSTRING || lua_type(thread, -1) == LUA_TNUMBER) return ErrorText(thread);
+  lua_pushcfunction(state, ToStringProtected);
+  lua_pushvalue(thread, -1);
+  lua_xmove(thread, state, 1);
+  std::string text;
+  if (lua_pcall(state, 1, 1, 0) == LUA_OK) {
+    text = lua_tostring(state, -1);
+  } else {
+    text = std::string("error object (a ") + luaL_typename(thread, -1) + " value) whose __tostring failed";
+  }
+  lua_pop(state, 1);
+  const std::string where = InnermostScriptLine(thread);
+  return OneLine(where.empty() ? text : where + ": " + text);
+}
+
+// The script given as "-" is standard input, read once at the first load,
+// so that the chip's reset runs the same program again.
+const std::string& StandardInputText() {
+  static const std::string text = [] {
+    std::string read;
+    char buffer[4096];
+    std::size_t count = 0;
+    while ((count = std::fread(buffer, 1, sizeof buffer, stdin)) > 0) read.append(buffer, count);
+    return read;
+  }();
+  return text;
 }
 
 }  // namespace
@@ -150,7 +239,11 @@ ScriptRunner::~ScriptRunner() {
 bool ScriptRunner::Load() {
   lua_State* L = context_->state;
   RegisterApi(L, *context_);
-  if (luaL_loadfilex(L, context_->path.c_str(), "t") != LUA_OK) {
+  const int loaded = context_->path == kStandardInputScript
+                         ? luaL_loadbufferx(L, StandardInputText().data(), StandardInputText().size(),
+                                            kStandardInputChunk, "t")
+                         : luaL_loadfilex(L, context_->path.c_str(), "t");
+  if (loaded != LUA_OK) {
     context_->error = ErrorText(L);
     lua_pop(L, 1);
     context_->over = true;
@@ -213,7 +306,8 @@ ScriptRunner::Outcome ScriptRunner::ResumeUntil(std::chrono::steady_clock::time_
       return Outcome::kFinished;
     }
     if (status != LUA_YIELD) {
-      context.error = ErrorText(context.script);
+      context.error = RuntimeErrorText(context.state, context.script);
+      context.traceback = ScriptTraceback(context.script);
       context.over = true;
       return Outcome::kFailed;
     }
@@ -238,6 +332,8 @@ ScriptRunner::Outcome ScriptRunner::ResumeUntil(std::chrono::steady_clock::time_
 }
 
 const std::string& ScriptRunner::Error() const { return context_->error; }
+const std::string& ScriptRunner::Traceback() const { return context_->traceback; }
+std::optional<int> ScriptRunner::ExitStatus() const { return context_->exitStatus; }
 std::chrono::milliseconds ScriptRunner::SleepDuration() const { return context_->sleep; }
 uint64_t ScriptRunner::Accesses() const { return context_->accesses; }
 

@@ -27,6 +27,9 @@ namespace agsi::host::program {
 // 16-bit access is one access of the 16-bit bus.
 inline constexpr uint64_t kBusAccessCycles = 2;
 
+// The script path that stands for standard input.
+inline constexpr char kStandardInputScript[] = "-";
+
 class ScriptRunner {
  public:
   enum class Outcome {
@@ -61,6 +64,12 @@ class ScriptRunner {
   Outcome Step(std::chrono::nanoseconds slice);
 
   const std::string& Error() const;
+  // After a runtime error in a function of the script: the frames of the
+  // script's own code, innermost first, "  FILE:LINE: in function 'name'"
+  // a line; "" otherwise (an error in the main body names its one line).
+  const std::string& Traceback() const;
+  // The status that the script gave os.exit(), if it ended that way.
+  std::optional<int> ExitStatus() const;
   std::chrono::milliseconds SleepDuration() const;
   // Bus and chip-register accesses the script has made.
   uint64_t Accesses() const;

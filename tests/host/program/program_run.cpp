@@ -64,7 +64,31 @@ std::string MakeFolder(const std::string& name) {
   return path.string();
 }
 
-static ProgramRun Run(const std::vector<std::string>& arguments, bool withDisplay, int signal = 0) {
+std::string ConfigFolder() { return (TestFolder() / "config").string(); }
+
+// The environment of a run: this process's without a display (unless kept),
+// with a private configuration folder and the setting's changes.
+static std::vector<std::string> RunEnvironment(const RunSetting& setting) {
+  std::vector<std::string> variables;
+  for (char** variable = environ; *variable != nullptr; ++variable) {
+    const bool display = std::strncmp(*variable, "DISPLAY=", 8) == 0;
+    if ((setting.display || !display) && std::strncmp(*variable, "WAYLAND_DISPLAY=", 16) != 0 &&
+        std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0) {
+      variables.emplace_back(*variable);
+    }
+  }
+  std::vector<std::string> changes{"XDG_CONFIG_HOME=" + ConfigFolder()};
+  changes.insert(changes.end(), setting.environment.begin(), setting.environment.end());
+  for (const std::string& change : changes) {
+    const std::string name = change.substr(0, change.find('='));
+    std::erase_if(variables, [&](const std::string& variable) { return variable.rfind(name + "=", 0) == 0; });
+    if (change.find('=') != std::string::npos) variables.push_back(change);
+  }
+  return variables;
+}
+
+static ProgramRun Run(const std::vector<std::string>& arguments, const RunSetting& setting) {
+  const int signal = setting.signal;
   const std::filesystem::path folder = TestFolder();
   const std::string outPath = (folder / "stdout.txt").string();
   const std::string errPath = (folder / "stderr.txt").string();
@@ -76,21 +100,16 @@ static ProgramRun Run(const std::vector<std::string>& arguments, bool withDispla
   argv.push_back(nullptr);
 
   // The user's environment without a display: the host runs headless.
-  std::vector<std::string> variables;
-  for (char** variable = environ; *variable != nullptr; ++variable) {
-    const bool display = std::strncmp(*variable, "DISPLAY=", 8) == 0;
-    if ((withDisplay || !display) && std::strncmp(*variable, "WAYLAND_DISPLAY=", 16) != 0 &&
-        std::strncmp(*variable, "QT_QPA_PLATFORM=", 16) != 0) {
-      variables.emplace_back(*variable);
-    }
-  }
+  std::vector<std::string> variables = RunEnvironment(setting);
   std::vector<char*> envp;
   for (std::string& variable : variables) envp.push_back(variable.data());
   envp.push_back(nullptr);
 
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
-  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, "/dev/null", O_RDONLY, 0);
+  const std::string inPath = (folder / "stdin.txt").string();
+  std::ofstream(inPath, std::ios::binary) << setting.input;
+  posix_spawn_file_actions_addopen(&actions, STDIN_FILENO, inPath.c_str(), O_RDONLY, 0);
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, outPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, errPath.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
   pid_t child = 0;
@@ -126,16 +145,22 @@ static ProgramRun Run(const std::vector<std::string>& arguments, bool withDispla
   return run;
 }
 
-ProgramRun RunAgsiHost(const std::vector<std::string>& arguments) { return Run(arguments, false); }
+ProgramRun RunAgsiHost(const std::vector<std::string>& arguments) { return Run(arguments, RunSetting()); }
 
 ProgramRun RunAgsiHostAndSignal(const std::vector<std::string>& arguments, int signal) {
-  return Run(arguments, false, signal);
+  return Run(arguments, RunSetting().SignalWhenRunning(signal));
 }
 
 ProgramRun RunAgsiHostOnDisplayAndSignal(const std::vector<std::string>& arguments, int signal) {
-  return Run(arguments, true, signal);
+  return Run(arguments, RunSetting().OnDisplay().SignalWhenRunning(signal));
 }
 
-ProgramRun RunAgsiHostOnDisplay(const std::vector<std::string>& arguments) { return Run(arguments, true); }
+ProgramRun RunAgsiHostOnDisplay(const std::vector<std::string>& arguments) {
+  return Run(arguments, RunSetting().OnDisplay());
+}
+
+ProgramRun RunAgsiHostWith(const std::vector<std::string>& arguments, const RunSetting& setting) {
+  return Run(arguments, setting);
+}
 
 }  // namespace agsi::host::program::testing
