@@ -23,6 +23,8 @@
 
 namespace agsi::host::program {
 
+class Firmware;
+
 // Why the script's coroutine gave control back to the runner.
 enum class YieldReason { kNone, kCheck, kStep, kCycleLimit, kSleep, kQuit };
 
@@ -73,6 +75,8 @@ struct ScriptRunner::Context {
   std::chrono::milliseconds sleep{0};
   uint64_t accesses = 0;
   std::string error;
+  Firmware* firmware = nullptr;  // the program on the chip (--firmware), or none
+  std::string sourceText;        // a script given as text instead of a file
 };
 
 using Context = ScriptRunner::Context;
@@ -156,5 +160,6 @@ void RegisterBusApi(lua_State* L);     // mem, sfr, vtr
 void RegisterTimeApi(lua_State* L);    // wait, clock, sleep, wait_until ...
 void RegisterHostApi(lua_State* L);    // reset, command, menu, update, expect, quit
 void RegisterWindowApi(lua_State* L);  // open, window, focus and the window methods
+void RegisterCpuApi(lua_State* L);     // cpu, console; with firmware, the time functions run it
 
 }  // namespace agsi::host::program

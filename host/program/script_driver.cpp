@@ -1,5 +1,6 @@
 #include "script_driver.h"
 
+#include "firmware_run.h"
 #include "simulator.h"
 
 namespace agsi::host::program {
@@ -34,6 +35,8 @@ bool ScriptDriver::Load() {
   runner_->SetCycleLimit(cycleLimit_);
   runner_->SetClockFrequency(clockHz_);
   if (menuSelector_) runner_->SetMenuSelector(menuSelector_);
+  runner_->SetFirmware(firmware_);
+  if (!sourceText_.empty()) runner_->SetSourceText(sourceText_);
   if (!runner_->Load()) {
     SetState(State::kFailed, runner_->Error());
     return false;
@@ -50,6 +53,8 @@ bool ScriptDriver::IsOver() const {
 void ScriptDriver::Run() {
   if (IsOver() || IsActive() || runner_ == nullptr) return;
   SetState(State::kRunning, "running");
+  // Pacing starts afresh: the time spent paused is not made up for.
+  if (firmware_ != nullptr) firmware_->Pacing().Restart(simulator_.Clock());
   updateTimer_.start();
   sliceTimer_.start();
 }
@@ -86,6 +91,7 @@ void ScriptDriver::Reset() {
     // the plug-ins' armed timers keep the cycles they still have to run.
     simulator_.RestartClock();
     simulator_.ResetAll();
+    if (firmware_ != nullptr) firmware_->Reset();
   } catch (const std::exception& e) {
     SetState(State::kFailed, e.what());
     return;

@@ -54,6 +54,13 @@ class ScriptRunner {
   // before Load.
   void SetClockFrequency(uint64_t hz);
 
+  // The program on the chip (--firmware): the script's `cpu` table reaches
+  // it and its time functions let it run; before Load.
+  void SetFirmware(Firmware* firmware);
+  // The script as text instead of the file at the path (the path names it
+  // in messages); before Load.
+  void SetSourceText(std::string text);
+
   // Runs the script for about one slice of real time; a loop that makes no
   // host call ends its slice too.
   Outcome Run(std::chrono::nanoseconds slice);
