@@ -247,8 +247,12 @@ bool Cpu::State::DecodeInto(CachedInstruction& slot, std::uint32_t address, std:
   const std::uint8_t raw[4] = {static_cast<std::uint8_t>(bytes), static_cast<std::uint8_t>(bytes >> 8),
                                static_cast<std::uint8_t>(bytes >> 16), static_cast<std::uint8_t>(bytes >> 24)};
   if (isa::Decode(raw, address, slot.decoded) != isa::DecodeStatus::kOk) {
-    ip = static_cast<std::uint16_t>(ip + 2);  // the trap returns past the word that is no instruction
-    EnterTrap(kTrapClassB, IsProtectedOpcode(raw[0]) ? kTfrProtection : kTfrUndefinedOpcode);
+    // The trap returns past what is no instruction: the four bytes of a
+    // protected instruction, else the one word (our choice: the manual
+    // leaves the pushed IP of these traps open).
+    const bool isProtected = IsProtectedOpcode(raw[0]);
+    ip = static_cast<std::uint16_t>(ip + (isProtected ? 4 : 2));
+    EnterTrap(kTrapClassB, isProtected ? kTfrProtection : kTfrUndefinedOpcode);
     slot.valid = false;
     return false;
   }
