@@ -1,0 +1,388 @@
+// The processor's life and its run loop: reset, loading code, the decode
+// cache, one instruction at a time between the host's events, registers by
+// name, breakpoints, watchpoints and the trace.
+//
+// The run loop executes instructions in batches that end at the next event
+// the core must look at: the run's cycle budget, the host's next timer (a
+// plug-in's callback may raise a request), the watchdog's deadline, or any
+// access that reached the host (its watches may have done the same). Between
+// batches it takes host requests, interrupts and sleep; within a batch
+// nothing is looked up but the instruction's cached decoding.
+#include <algorithm>
+#include <cctype>
+
+#include "cpu_state.h"
+#include "hex_text.h"
+
+namespace agsi::cpu {
+
+std::vector<InterruptSource> ChipInterruptSources();  // exceptions.cpp
+
+namespace {
+
+constexpr std::uint32_t kCodeMask = 0xFFFFFF;
+constexpr std::uint16_t kWdtcon = 0xFFAE;
+// The watchdog counts with fCPU/2 (WDTIN = 0) or fCPU/128 (WDTIN = 1) from
+// its reload value (WDTREL in WDTCON's high byte, as WDT's high byte) up to
+// FFFFh; the overflow resets the chip.
+constexpr std::uint64_t kWatchdogSlowPrescale = 128;
+constexpr std::uint64_t kWatchdogFastPrescale = 2;
+constexpr std::uint16_t kWdtconWatchdogReset = 1u << 1;  // WDTR: the last reset came from the watchdog
+
+bool SameName(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+           return std::toupper(static_cast<unsigned char>(x)) == std::toupper(static_cast<unsigned char>(y));
+         });
+}
+
+// "00'0124": segment and offset as the chip's tools write a code address.
+std::string CodeAddressText(std::uint32_t address) {
+  return HexText(address >> 16, 2).substr(2) + "'" + HexText(address & 0xFFFF, 4).substr(2);
+}
+
+bool IsJump(isa::Op op) {
+  return op == isa::Op::kJmpr || op == isa::Op::kJmpa || op == isa::Op::kJmpi || op == isa::Op::kJmps ||
+         op == isa::Op::kJb || op == isa::Op::kJnb || op == isa::Op::kJbc || op == isa::Op::kJnbs;
+}
+
+// The first bytes of the protected instructions (SRST, IDLE, PWRDN,
+// SRVWDT, DISWDT, EINIT): a wrong encoding of one of them is the
+// protected instruction fault, not an undefined opcode.
+bool IsProtectedOpcode(std::uint8_t first) {
+  return first == 0xB7 || first == 0x87 || first == 0x97 || first == 0xA7 || first == 0xA5 || first == 0xB5;
+}
+
+}  // namespace
+
+Cpu::State::State(host::Simulator& simulator)
+    : sim(simulator), memory(simulator.Memory()), cache(1u << (24 - kCachePageBits)), loadedWords(host::kMemorySize / 2) {
+  interruptSources = ChipInterruptSources();
+}
+
+void Cpu::State::ServiceWatchdog() { watchdogStart = sim.Clock(); }
+
+std::uint64_t Cpu::State::WatchdogDeadline() const {
+  if (watchdogDisabled) return UINT64_MAX;
+  const std::uint16_t control = Peek16(kWdtcon);
+  const std::uint64_t counts = 0x10000u - (control & 0xFF00u);
+  return watchdogStart + counts * ((control & 1u) != 0 ? kWatchdogSlowPrescale : kWatchdogFastPrescale);
+}
+
+void Cpu::State::ResetRegisters() {
+  for (const isa::ChipRegister& reg : isa::ChipRegisters()) {
+    if (wordKinds[(reg.address - kInternalFirst) / 2] != WordKind::kHost) Poke16(reg.address, reg.resetValue);
+  }
+  const auto reset = [](std::string_view name) { return isa::FindChipRegister(name)->resetValue; };
+  for (std::size_t i = 0; i < dpp.size(); ++i) dpp[i] = reset(std::string("DPP") + static_cast<char>('0' + i));
+  cp = reset("CP");
+  sp = reset("SP");
+  stkov = reset("STKOV");
+  stkun = reset("STKUN");
+  // SYSCON's configured bits come from the bus pins at reset; we reset to
+  // 0000h: segmentation enabled (SGTDIS = 0), no bus configuration.
+  psw = ip = csp = mdh = mdl = mdc = syscon = 0;
+  sequenceCount = 0;
+  extRegisters = extPage = extSegment = false;
+  sleeping = false;
+  einitDone = false;
+  watchdogDisabled = false;
+  watchdogStart = sim.Clock();
+  serviceDepth = 0;
+  instructions = 0;
+  pendingTraps = 0;
+  postIncrementRegister = -1;
+  skipBreakpointAt = false;
+  recheck = true;
+}
+
+Cpu::Cpu(host::Simulator& simulator) : state_(std::make_unique<State>(simulator)) {
+  State& s = *state_;
+  // Internal RAM and the SFR areas are always there for scripts and plug-ins too.
+  simulator.ExecuteCommand("map 0xF000, 0xFFFF read|write");
+  s.ClassifyInternalWords();
+  s.ResetRegisters();
+  simulator.SetCpuLink(state_.get());
+}
+
+Cpu::~Cpu() {
+  if (state_->sim.Link() == state_.get()) state_->sim.SetCpuLink(nullptr);
+}
+
+void Cpu::Reset() {
+  state_->ClassifyInternalWords();
+  state_->ResetRegisters();
+}
+
+void Cpu::LoadCode(std::uint32_t address, std::span<const std::uint8_t> bytes) {
+  State& s = *state_;
+  if (bytes.empty()) return;
+  if (address >= host::kMemorySize || bytes.size() > host::kMemorySize - address) {
+    throw std::out_of_range("code at " + HexText(address, 6) + " (" + std::to_string(bytes.size()) +
+                            " bytes) lies beyond the 24-bit address space");
+  }
+  s.sim.WriteMemory(address, static_cast<std::uint32_t>(bytes.size()), bytes.data());
+  const std::uint32_t last = address + static_cast<std::uint32_t>(bytes.size()) - 1;
+  s.sim.ExecuteCommand("map " + HexText(address, 6) + ", " + HexText(last, 6) + " read");
+  for (std::uint32_t word = address / 2; word <= last / 2; ++word) s.loadedWords[word] = true;
+  // The cache checks each instruction's bytes before it runs; nothing to drop.
+}
+
+std::uint32_t Cpu::ProgramCounter() const { return state_->ProgramCounter(); }
+bool Cpu::InInterrupt() const { return state_->InInterrupt(); }
+bool Cpu::Sleeping() const { return state_->sleeping; }
+std::uint64_t Cpu::Instructions() const { return state_->instructions; }
+std::string_view Cpu::Console() const { return state_->console; }
+void Cpu::SetConsoleSink(std::function<void(char)> sink) { state_->consoleSink = std::move(sink); }
+void Cpu::SetTrace(std::function<void(const TraceRecord&)> sink) { state_->traceSink = std::move(sink); }
+
+void Cpu::SetWatchpoint(std::uint32_t address, Access kinds, bool on) {
+  State& s = *state_;
+  const std::uint32_t word = address & ~1u;
+  auto& bits = s.watchpoints[word];
+  bits = on ? static_cast<std::uint8_t>(bits | static_cast<std::uint8_t>(kinds))
+            : static_cast<std::uint8_t>(bits & ~static_cast<std::uint8_t>(kinds));
+  if (bits == 0) s.watchpoints.erase(word);
+}
+
+namespace {
+CachedInstruction& Slot(std::vector<std::unique_ptr<CachePage>>& cache, std::uint32_t address) {
+  auto& page = cache[(address & kCodeMask) >> kCachePageBits];
+  if (!page) page = std::make_unique<CachePage>();
+  return (*page)[(address & ((1u << kCachePageBits) - 1)) >> 1];
+}
+}  // namespace
+
+void Cpu::SetBreakpoint(std::uint32_t address, bool on) { Slot(state_->cache, address & ~1u).breakpoint = on; }
+
+std::optional<std::uint16_t> Cpu::ReadRegister(std::string_view name) const {
+  const State& s = *state_;
+  if (SameName(name, "IP")) return s.ip;
+  for (unsigned n = 0; n < 16; ++n) {
+    if (SameName(name, "R" + std::to_string(n))) return s.Gpr(n);
+  }
+  for (unsigned n = 0; n < 8; ++n) {
+    if (SameName(name, "RL" + std::to_string(n))) return s.ByteGpr(2 * n);
+    if (SameName(name, "RH" + std::to_string(n))) return s.ByteGpr(2 * n + 1);
+  }
+  const isa::ChipRegister* reg = isa::FindChipRegister(name);
+  if (reg == nullptr) return std::nullopt;
+  switch (s.wordKinds[(reg->address - kInternalFirst) / 2]) {
+    case WordKind::kCore: return s.CoreRegister(reg->address);
+    case WordKind::kHost:
+      for (const host::ChipRegister& r : s.sim.Sfrs()) {
+        if (r.address == reg->address) return r.value;
+      }
+      return std::nullopt;
+    default: return s.Peek16(reg->address);
+  }
+}
+
+bool Cpu::WriteRegister(std::string_view name, std::uint16_t value) {
+  State& s = *state_;
+  s.recheck = true;
+  if (SameName(name, "IP")) {
+    s.ip = static_cast<std::uint16_t>(value & ~1u);
+    return true;
+  }
+  if (SameName(name, "CSP")) {
+    s.csp = value & 0xFFu;
+    return true;
+  }
+  for (unsigned n = 0; n < 16; ++n) {
+    if (SameName(name, "R" + std::to_string(n))) {
+      s.SetGpr(n, value);
+      return true;
+    }
+  }
+  for (unsigned n = 0; n < 8; ++n) {
+    if (SameName(name, "RL" + std::to_string(n)) || SameName(name, "RH" + std::to_string(n))) {
+      s.SetByteGpr(2 * n + (std::toupper(static_cast<unsigned char>(name[1])) == 'H' ? 1 : 0),
+                   static_cast<std::uint8_t>(value));
+      return true;
+    }
+  }
+  const isa::ChipRegister* reg = isa::FindChipRegister(name);
+  if (reg == nullptr) return false;
+  if (s.knownHostRegisters != s.sim.Sfrs().size()) s.ClassifyInternalWords();
+  s.WriteInternal(reg->address, value);
+  return true;
+}
+
+// The 4 bytes at a code address, little-endian (zero beyond the memory space).
+std::uint32_t Cpu::State::CodeBytes(std::uint32_t address) const {
+  std::uint32_t bytes = 0;
+  if (address <= host::kMemorySize - 4) {
+    std::memcpy(&bytes, memory + address, 4);
+  } else {
+    for (std::uint32_t i = 0; address + i < host::kMemorySize; ++i) bytes |= std::uint32_t{memory[address + i]} << (8 * i);
+  }
+  return bytes;
+}
+
+bool Cpu::State::Fetchable(std::uint32_t address) const {
+  if (address >= kInternalFirst && address <= kInternalLast) return true;
+  if (loadedWords[address / 2]) return true;
+  for (const host::MappedRange& range : sim.MappedRanges()) {
+    if (range.read && address >= range.first && address <= range.last) return true;
+  }
+  return false;
+}
+
+std::string Cpu::State::DisassembleAt(std::uint32_t address) const {
+  const std::uint32_t bytes = CodeBytes(address);
+  const std::uint8_t raw[4] = {static_cast<std::uint8_t>(bytes), static_cast<std::uint8_t>(bytes >> 8),
+                               static_cast<std::uint8_t>(bytes >> 16), static_cast<std::uint8_t>(bytes >> 24)};
+  isa::Decoded decoded;
+  if (isa::Decode(raw, address, decoded) != isa::DecodeStatus::kOk) return "no instruction";
+  return isa::FormatInstruction(decoded);
+}
+
+// Decodes the instruction at `address` into its cache slot. False (with the
+// trap entered) when there is none to run.
+bool Cpu::State::DecodeInto(CachedInstruction& slot, std::uint32_t address, std::uint32_t bytes) {
+  if (!Fetchable(address)) {
+    EnterTrap(kTrapClassB, kTfrInstructionAccess);
+    return false;
+  }
+  const std::uint8_t raw[4] = {static_cast<std::uint8_t>(bytes), static_cast<std::uint8_t>(bytes >> 8),
+                               static_cast<std::uint8_t>(bytes >> 16), static_cast<std::uint8_t>(bytes >> 24)};
+  if (isa::Decode(raw, address, slot.decoded) != isa::DecodeStatus::kOk) {
+    // The trap returns past what is no instruction: the four bytes of a
+    // protected instruction, else the one word (our choice: the manual
+    // leaves the pushed IP of these traps open).
+    const bool isProtected = IsProtectedOpcode(raw[0]);
+    ip = static_cast<std::uint16_t>(ip + (isProtected ? 4 : 2));
+    EnterTrap(kTrapClassB, isProtected ? kTfrProtection : kTfrUndefinedOpcode);
+    slot.valid = false;
+    return false;
+  }
+  slot.byteMask = slot.decoded.length == 4 ? 0xFFFFFFFFu : 0x0000FFFFu;
+  slot.bytes = bytes & slot.byteMask;
+  slot.valid = true;
+  return true;
+}
+
+void Cpu::State::StepOne() {
+  const std::uint32_t address = ProgramCounter();
+  instructionAddress = address;
+  CachedInstruction& slot = Slot(cache, address);
+  const std::uint32_t bytes = CodeBytes(address);
+  const std::uint64_t start = sim.Clock();
+  if ((!slot.valid || (bytes & slot.byteMask) != slot.bytes) && !DecodeInto(slot, address, bytes)) [[unlikely]] {
+    sim.Advance(kInterruptEntryCycles);
+    ++instructions;
+    return;
+  }
+  if (slot.breakpoint) [[unlikely]] {
+    if (!(skipBreakpointAt && resumeAddress == address)) {
+      skipBreakpointAt = true;
+      resumeAddress = address;
+      stop = {StopReason::kBreakpoint, address, "breakpoint at " + CodeAddressText(address)};
+      return;
+    }
+  }
+  skipBreakpointAt = false;
+  const isa::Decoded& d = slot.decoded;
+  if (traceSink) [[unlikely]] {
+    traceText = isa::FormatInstruction(d);
+    std::memcpy(traceBytes.data(), &slot.bytes, 4);
+    traceSink(TraceRecord{start, address, std::span<const std::uint8_t>(traceBytes.data(), d.length), traceText});
+  }
+  ip = static_cast<std::uint16_t>(ip + d.length);
+  extraCycles = 0;
+  notTakenSaving = 0;
+  try {
+    Execute(d);
+  } catch (const TrapSignal& trap) {
+    postIncrementRegister = -1;
+    EnterTrap(trap.trapNumber, trap.tfrBit);
+  }
+  if (pendingTraps != 0) [[unlikely]] {
+    const std::uint16_t traps = pendingTraps;
+    pendingTraps = 0;
+    if ((traps & kTfrStackOverflow) != 0) {
+      EnterTrap(kTrapStackOverflow, kTfrStackOverflow);
+    } else {
+      EnterTrap(kTrapStackUnderflow, kTfrStackUnderflow);
+    }
+  }
+  sim.Advance(d.form->cycles - notTakenSaving + extraCycles);
+  ++instructions;
+  if (sequenceCount > 0 && --sequenceCount == 0) {
+    extRegisters = extPage = extSegment = false;
+    recheck = true;
+  }
+  if (sleeping) recheck = true;
+  if (IsJump(d.form->op) && ProgramCounter() == address && (psw & kPswIen) == 0 && stop.reason == StopReason::kNone) {
+    stop = {StopReason::kJumpToSelf, address,
+            "program stopped at " + CodeAddressText(address) + " (" + isa::FormatInstruction(d) + ")"};
+  }
+  if (watchHit) [[unlikely]] {
+    watchHit = false;
+    if (stop.reason == StopReason::kNone) stop = {StopReason::kWatchpoint, address, "data watchpoint hit by the instruction at " + CodeAddressText(address)};
+  }
+}
+
+Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
+  State& s = *state_;
+  s.stop = {};
+  s.watchHit = false;
+  std::uint64_t executed = 0;
+  const auto stopHere = [&](StopReason reason, std::uint32_t address, std::string message) {
+    s.stop = {reason, address, std::move(message)};
+    return s.stop;
+  };
+  try {
+    while (executed < instructions && s.sim.Clock() < cycle) {
+      if (s.recheck) {
+        s.recheck = false;
+        if (s.knownHostRegisters != s.sim.Sfrs().size()) s.ClassifyInternalWords();
+        if (s.sim.TakeStopRequest()) return stopHere(StopReason::kHostStop, s.ProgramCounter(), "stopped by request");
+        if (s.sim.TakeResetRequest()) Reset();
+        if (s.sim.Clock() >= s.WatchdogDeadline()) {
+          const std::uint32_t at = s.ProgramCounter();
+          Reset();
+          s.Poke16(kWdtcon, static_cast<std::uint16_t>(s.Peek16(kWdtcon) | kWdtconWatchdogReset));
+          return stopHere(StopReason::kWatchdogReset, at, "the watchdog ran out and reset the chip");
+        }
+        if (s.TakeInterrupt()) {
+          s.sim.Advance(kInterruptEntryCycles);
+          if (s.stop.reason != StopReason::kNone) return s.stop;
+          continue;
+        }
+      }
+      if (s.sleeping) {
+        if (s.RequestPending()) {
+          // The request ends IDLE; it is taken when IEN allows, else the
+          // program continues after IDLE.
+          s.sleeping = false;
+          s.recheck = true;
+          continue;
+        }
+        const std::uint64_t next = std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.WatchdogDeadline()});
+        if (!s.AnyWakeSource() || next == UINT64_MAX) {
+          return stopHere(StopReason::kIdleForever, (s.ProgramCounter() - 4) & kCodeMask,
+                          "IDLE with no interrupt that could end it");
+        }
+        s.sim.Advance(next - s.sim.Clock());
+        s.recheck = true;
+        continue;
+      }
+      const std::uint64_t limit =
+          std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.WatchdogDeadline()});
+      while (!s.recheck && executed < instructions && s.sim.Clock() < limit) {
+        s.StepOne();
+        ++executed;
+        if (s.stop.reason != StopReason::kNone) [[unlikely]] return s.stop;
+      }
+      if (s.sim.Clock() >= limit) s.recheck = true;
+    }
+  } catch (const host::AccessViolation& violation) {
+    return stopHere(StopReason::kAccessViolation, s.instructionAddress,
+                    std::string(violation.what()) + " by the instruction at " + CodeAddressText(s.instructionAddress) +
+                        " (" + s.DisassembleAt(s.instructionAddress) + ")");
+  }
+  return s.stop;
+}
+
+}  // namespace agsi::cpu
