@@ -31,8 +31,9 @@ std::vector<std::string> OpenDisplayRows(Simulator& simulator);
 RunSummary SummarizeRun(Simulator& simulator, Firmware* firmware, std::string reason, std::string message);
 
 // --trace-cpu: one line per instruction on `out`: the cycle it began, its
-// address (and symbol), its bytes, its disassembly and the registers it
-// changed ("R4=0012 PSW=0004").
+// address, its bytes, its disassembly, its symbol and the registers it
+// changed ("; R4=0012 PSW=0004"). A line is written once the instruction
+// has run: when the next one begins or the run returns.
 void TraceInstructions(Firmware& firmware, std::ostream& out);
 
 }  // namespace agsi::host::program

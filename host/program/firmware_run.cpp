@@ -91,6 +91,7 @@ cpu::Stop Firmware::Run(std::uint64_t cycle, std::uint64_t instructions, std::op
   }
   if (stop.reason != cpu::StopReason::kNone) lastStop_ = stop;
   if (EndsProgram(stop.reason)) ended_ = stop;
+  if (runObserver_) runObserver_();
   return stop;
 }
 
@@ -158,11 +159,13 @@ std::string Firmware::DescribeStop(const cpu::Stop& stop) const {
     case cpu::StopReason::kHostStop: text += "stopped by a plug-in or the user"; break;
     case cpu::StopReason::kWatchdogReset: text += "the watchdog ran out and reset the chip"; break;
     case cpu::StopReason::kSoftwareReset: text += "software reset (SRST)"; break;
-    case cpu::StopReason::kFault: text += "fault"; break;
+    case cpu::StopReason::kFault: text += "a trap whose vector holds no code"; break;
     case cpu::StopReason::kAccessViolation: text += "access violation"; break;
     case cpu::StopReason::kNone: text += "running"; break;
   }
-  if (!stop.message.empty()) text += ": " + stop.message;
+  // The core's own words add what only it knows: the trap, the address.
+  const bool details = stop.reason == cpu::StopReason::kFault || stop.reason == cpu::StopReason::kAccessViolation;
+  if (details && !stop.message.empty()) text += " (" + stop.message + ")";
   return text;
 }
 

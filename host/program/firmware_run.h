@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <set>
@@ -63,6 +64,8 @@ class Firmware {
   // `alsoStopAt` is a breakpoint for this run only (cpu.run_until).
   cpu::Stop Run(std::uint64_t cycle, std::uint64_t instructions = UINT64_MAX,
                 std::optional<std::uint32_t> alsoStopAt = std::nullopt);
+  // Told at the end of every Run (the trace writes its last line).
+  void SetRunObserver(std::function<void()> observer) { runObserver_ = std::move(observer); }
   // The stop that ended the program, if it has ended.
   const std::optional<cpu::Stop>& Ended() const { return ended_; }
   // The last stop of any kind other than a finished budget.
@@ -111,6 +114,7 @@ class Firmware {
   std::optional<cpu::Stop> ended_;
   std::optional<cpu::Stop> lastStop_;
   Pacer pacer_{0.0, 1};
+  std::function<void()> runObserver_;
 };
 
 }  // namespace agsi::host::program

@@ -24,6 +24,9 @@
 #include <ostream>
 #include <string>
 
+#include "firmware_image.h"
+#include "firmware_report.h"
+#include "firmware_run.h"
 #include "main_window.h"
 #include "plugin_paths.h"
 #include "run_report.h"
@@ -166,7 +169,14 @@ int HostSession::Prepare() {
     err_ << "agsi-host: " << e.what() << '\n';
     return kExitPluginError;
   }
-  driver_ = std::make_unique<ScriptDriver>(*simulator_, options_.script, options_.scriptArguments, options_.cycleLimit);
+  if (options_.firmware) {
+    if (const int status = PrepareFirmware(); status != kExitSuccess) return status;
+  }
+  driver_ = std::make_unique<ScriptDriver>(*simulator_, RunName(), options_.scriptArguments, options_.cycleLimit);
+  driver_->SetFirmware(firmware_.get());
+  // A program that runs alone: the bench has no user, only a hand that lets
+  // the program run until it stops.
+  if (options_.script.empty()) driver_->SetSourceText("repeat cpu.run(1 << 60) until cpu.ended()\n");
   driver_->SetClockFrequency(options_.clockHz);
   // With a main window the script picks entries in its menu, as a user does.
   driver_->SetMenuSelector([this](MenuEntry* entry) {
@@ -192,6 +202,64 @@ int HostSession::Prepare() {
 
 // Ends the waveforms at the run's end; a dump that could not be written
 // fails a run that went well otherwise.
+int HostSession::PrepareFirmware() {
+  auto image = ReadFirmwareFile(*options_.firmware);
+  if (const auto* error = std::get_if<FirmwareError>(&image)) {
+    err_ << "agsi-host: " << error->message << '\n';
+    return kExitUsage;
+  }
+  const intel_hex::Image& program = std::get<intel_hex::Image>(image);
+  if (program.startAddress && *program.startAddress != 0) {
+    char start[16];
+    std::snprintf(start, sizeof start, "0x%06X", static_cast<unsigned>(*program.startAddress));
+    err_ << "agsi-host: note: " << *options_.firmware << " gives the start address " << start
+         << "; the chip starts at 00'0000 after its reset, as its reset vector says\n";
+  }
+  firmware_ = std::make_unique<Firmware>(*simulator_, *options_.firmware);
+  if (options_.symbols) {
+    auto map = SymbolMap::ReadFile(*options_.symbols);
+    if (const auto* error = std::get_if<std::string>(&map)) {
+      err_ << "agsi-host: " << *error << '\n';
+      return kExitUsage;
+    }
+    firmware_->Symbols().Merge(std::get<SymbolMap>(map));
+  }
+  firmware_->Load(program);
+  if (options_.traceCpu) TraceInstructions(*firmware_, err_);
+  return kExitSuccess;
+}
+
+const std::string& HostSession::RunName() const {
+  return options_.script.empty() && options_.firmware ? *options_.firmware : options_.script;
+}
+
+std::string HostSession::EndMessage() const {
+  if (firmware_ && options_.script.empty() && driver_->CurrentState() == ScriptDriver::State::kFinished &&
+      firmware_->Ended()) {
+    return "program stopped (" + std::string(StopReasonWord(firmware_->Ended()->reason)) + ")";
+  }
+  return driver_->Message();
+}
+
+void HostSession::WriteJsonReport() {
+  if (!options_.reportJson) return;
+  std::string reason;
+  switch (driver_->CurrentState()) {
+    case ScriptDriver::State::kFinished: reason = "script-finished"; break;
+    case ScriptDriver::State::kFailed: reason = "script-error"; break;
+    case ScriptDriver::State::kCycleLimit: reason = "cycle-limit"; break;
+    case ScriptDriver::State::kStoppedByPlugin: reason = "plugin-stop"; break;
+    case ScriptDriver::State::kStoppedByUser: reason = stopStatus_ == kExitTimeout ? "timeout" : "signal"; break;
+    default: reason = "running"; break;
+  }
+  const RunSummary summary = SummarizeRun(*simulator_, firmware_.get(), reason, driver_->Message());
+  std::string error;
+  if (!WriteReportJson(*options_.reportJson, summary, error)) {
+    err_ << "agsi-host: " << error << '\n';
+    jsonFailed_ = true;
+  }
+}
+
 int HostSession::FinishWaveforms(int status) {
   if (!waveforms_) return status;
   if (!waveforms_->Finish()) {
@@ -214,6 +282,13 @@ void HostSession::OpenAllWindows() {
 }
 
 int HostSession::ExitStatusOfRun() const {
+  if (jsonFailed_) return kExitScriptError;
+  // A program that runs alone and ends in a fault fails the run; with a
+  // script, the script judges (cpu.ended() tells it).
+  if (firmware_ && options_.script.empty() && firmware_->Ended() && IsProgramFault(firmware_->Ended()->reason) &&
+      driver_->CurrentState() == ScriptDriver::State::kFinished) {
+    return kExitScriptError;
+  }
   switch (driver_->CurrentState()) {
     case ScriptDriver::State::kFailed: return kExitScriptError;
     case ScriptDriver::State::kStoppedByUser: return stopStatus_;
@@ -234,7 +309,7 @@ void HostSession::StopAtTimeout() {
   char limit[32];
   std::snprintf(limit, sizeof limit, "%g", *options_.timeoutSeconds);
   driver_->Stop(std::string("stopped after the real-time limit of ") + limit + " s (--timeout)");
-  err_ << "agsi-host: " << options_.script << ": " << driver_->Message() << " at cycle " << simulator_->Clock()
+  err_ << "agsi-host: " << RunName() << ": " << driver_->Message() << " at cycle " << simulator_->Clock()
        << '\n';
   CloseMainWindowWithReport();
 }
@@ -260,14 +335,18 @@ void HostSession::StartTimeout() {
 void HostSession::ReportEnd() {
   if (driver_->CurrentState() == ScriptDriver::State::kFailed) err_ << "agsi-host: " << driver_->Message() << '\n';
   const uint64_t clock = simulator_->Clock();
-  out_ << "== " << options_.script << ": " << driver_->Message() << " at cycle " << clock << " ("
+  out_ << "== " << RunName() << ": " << EndMessage() << " at cycle " << clock << " ("
        << FormatTime(clock, options_.clockHz) << " at " << FormatFrequency(options_.clockHz) << "; "
        << driver_->Runner().Accesses() << " bus accesses) ==\n";
   out_ << DescribeRun(*simulator_);
+  if (firmware_) out_ << DescribeFirmware(*firmware_);
   out_.flush();
+  WriteJsonReport();
 }
 
 int HostSession::RunHeadless() {
+  // Headless runs go as fast as they can unless asked to keep pace.
+  if (firmware_) firmware_->SetPacing(options_.speed.value_or(0.0), options_.clockHz);
   if (options_.openWindows) OpenAllWindows();
   StartTimeout();
   driver_->Run();
@@ -288,6 +367,8 @@ int HostSession::RunHeadless() {
 }
 
 void HostSession::StartGui() {
+  // With a window a person watches: real time unless --speed says otherwise.
+  if (firmware_) firmware_->SetPacing(options_.speed.value_or(1.0), options_.clockHz);
   mainWindow_ = std::make_unique<MainWindow>(*simulator_, *driver_,
                                              QFileInfo(QString::fromStdString(options_.script)).fileName(),
                                              options_.clockHz);
@@ -307,9 +388,11 @@ void HostSession::StartGui() {
 }
 
 int HostSession::FinishGui() {
+  const bool reportFollows = driver_->CurrentState() == ScriptDriver::State::kStoppedByUser && !reported_;
+  if (!reported_ && !reportFollows) WriteJsonReport();
   simulator_->CloseWindows();
   if (driver_->CurrentState() == ScriptDriver::State::kFailed) err_ << "agsi-host: " << driver_->Message() << '\n';
-  if (driver_->CurrentState() == ScriptDriver::State::kStoppedByUser && !reported_) ReportEnd();
+  if (reportFollows) ReportEnd();
   return FinishWaveforms(ExitStatusOfRun());
 }
 
@@ -347,7 +430,8 @@ int RunHost(int argc, char** argv) {
     return kExitSuccess;
   }
   std::error_code noFile;
-  if (!std::filesystem::exists(options.script, noFile) || std::filesystem::is_directory(options.script, noFile)) {
+  if (!options.script.empty() &&
+      (!std::filesystem::exists(options.script, noFile) || std::filesystem::is_directory(options.script, noFile))) {
     std::fprintf(stderr, "agsi-host: no script file %s (see agsi-host --help)\n", options.script.c_str());
     return kExitUsage;
   }

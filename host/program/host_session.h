@@ -15,6 +15,7 @@ class Simulator;
 
 namespace agsi::host::program {
 
+class Firmware;
 class MainWindow;
 class ScriptDriver;
 class VcdWriter;
@@ -55,6 +56,7 @@ class HostSession {
   Simulator& simulator() { return *simulator_; }
   ScriptDriver& driver() { return *driver_; }
   MainWindow* mainWindow() { return mainWindow_.get(); }
+  Firmware* firmware() { return firmware_.get(); }
 
  private:
   void OpenAllWindows();
@@ -64,6 +66,13 @@ class HostSession {
   void StartTimeout();
   void CloseMainWindowWithReport();
   int FinishWaveforms(int status);
+  // --firmware: reads the program, attaches the processor, loads it.
+  int PrepareFirmware();
+  // The script's file, or the firmware's when the program runs alone.
+  const std::string& RunName() const;
+  // The run's end as one line: the driver's message, or the program's stop.
+  std::string EndMessage() const;
+  void WriteJsonReport();
 
   Options options_;
   std::ostream& out_;
@@ -72,8 +81,10 @@ class HostSession {
   std::unique_ptr<ScriptDriver> driver_;
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<VcdWriter> waveforms_;
+  std::unique_ptr<Firmware> firmware_;
   int stopStatus_ = 0;  // the exit status of a run stopped from outside
   bool reported_ = false;
+  bool jsonFailed_ = false;  // the JSON report could not be written: the run fails
 };
 
 // The whole program, as main() runs it.

@@ -142,7 +142,10 @@ int RunChunk(lua_State* L) {
     } else {
       lua_pushnil(L);
     }
-    // A plug-in's stop request is taken at once, not at the slice's end.
+    // The processor took a plug-in's stop request to end its run; the
+    // request goes on to the host's driver, which ends the whole run, at
+    // once rather than at the slice's end.
+    if (stop && stop->reason == cpu::StopReason::kHostStop) simulator.RequestStop();
     return FinishRun(L, firmware, 2, stop && stop->reason == cpu::StopReason::kHostStop);
   });
 }
@@ -164,6 +167,7 @@ int StepChunk(lua_State* L) {
     } else if (firmware.Ended()) {
       stop = *firmware.Ended();
     }
+    if (stop && stop->reason == cpu::StopReason::kHostStop) context.simulator.RequestStop();
     const uint64_t after = firmware.Cpu().Instructions();
     lua_pushinteger(L, static_cast<lua_Integer>(after >= before ? after - before : after));
     if (stop) {
@@ -171,7 +175,7 @@ int StepChunk(lua_State* L) {
     } else {
       lua_pushnil(L);
     }
-    return FinishRun(L, firmware, 2);
+    return FinishRun(L, firmware, 2, stop && stop->reason == cpu::StopReason::kHostStop);
   });
 }
 

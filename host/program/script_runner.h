@@ -27,6 +27,8 @@ namespace agsi::host::program {
 // 16-bit access is one access of the 16-bit bus.
 inline constexpr uint64_t kBusAccessCycles = 2;
 
+class Firmware;
+
 class ScriptRunner {
  public:
   enum class Outcome {
