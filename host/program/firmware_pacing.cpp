@@ -21,7 +21,7 @@ std::chrono::nanoseconds Pacer::Ahead(std::uint64_t cycle, Clock::time_point now
     return std::chrono::nanoseconds(0);
   }
   const double simulatedSeconds = static_cast<double>(cycle - anchorCycle_) / static_cast<double>(clockHz_) / speed_;
-  const auto due = anchorTime_ + std::chrono::duration_cast<Clock::duration>(std::chrono::duration<double>(simulatedSeconds));
+  const auto due = anchorTime_ + std::chrono::round<Clock::duration>(std::chrono::duration<double>(simulatedSeconds));
   if (due > now) return std::chrono::duration_cast<std::chrono::nanoseconds>(due - now);
   if (now - due > kMaxLag) Restart(cycle, now);
   return std::chrono::nanoseconds(0);
