@@ -134,7 +134,7 @@ void TraceInstructions(Firmware& firmware, std::ostream& out) {
     pending->held = false;
   };
   firmware.SetRunObserver(flush);
-  processor.SetTrace([pending, flush, &firmware, &processor](const cpu::TraceRecord& record) {
+  firmware.AddTraceListener([pending, flush, &firmware, &processor](const cpu::TraceRecord& record) {
     flush();
     char head[48];
     std::snprintf(head, sizeof head, "%12llu  %s  ", static_cast<unsigned long long>(record.cycle),

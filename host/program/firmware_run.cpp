@@ -95,6 +95,13 @@ cpu::Stop Firmware::Run(std::uint64_t cycle, std::uint64_t instructions, std::op
   return stop;
 }
 
+void Firmware::AddTraceListener(std::function<void(const cpu::TraceRecord&)> listener) {
+  traceListeners_.push_back(std::move(listener));
+  cpu_->SetTrace([this](const cpu::TraceRecord& record) {
+    for (const auto& told : traceListeners_) told(record);
+  });
+}
+
 void Firmware::SetBreakpoint(std::uint32_t address, bool on) {
   if (on) {
     breakpoints_.insert(address);

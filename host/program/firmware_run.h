@@ -64,6 +64,10 @@ class Firmware {
   // `alsoStopAt` is a breakpoint for this run only (cpu.run_until).
   cpu::Stop Run(std::uint64_t cycle, std::uint64_t instructions = UINT64_MAX,
                 std::optional<std::uint32_t> alsoStopAt = std::nullopt);
+  // Told of every instruction before it runs (--trace-cpu, the VCD's
+  // cpu.ip); the processor traces only while someone listens.
+  void AddTraceListener(std::function<void(const cpu::TraceRecord&)> listener);
+
   // Told at the end of every Run (the trace writes its last line).
   void SetRunObserver(std::function<void()> observer) { runObserver_ = std::move(observer); }
   // The stop that ended the program, if it has ended.
@@ -115,6 +119,7 @@ class Firmware {
   std::optional<cpu::Stop> lastStop_;
   Pacer pacer_{0.0, 1};
   std::function<void()> runObserver_;
+  std::vector<std::function<void(const cpu::TraceRecord&)>> traceListeners_;
 };
 
 }  // namespace agsi::host::program

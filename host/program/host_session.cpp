@@ -192,6 +192,14 @@ int HostSession::Prepare() {
   }
   if (options_.vcdFile) {
     waveforms_ = std::make_unique<VcdWriter>(*simulator_, *options_.vcdFile, options_.clockHz);
+    if (firmware_) {
+      // The program's place as it runs: CSP:IP, 24 bits.
+      const std::size_t ip = waveforms_->AddProbe("cpu", "ip", 24, firmware_->Cpu().ProgramCounter());
+      firmware_->AddTraceListener(
+          [this, ip](const cpu::TraceRecord& record) {
+            if (waveforms_) waveforms_->Probe(ip, record.address);
+          });
+    }
     if (!waveforms_->Start()) {
       err_ << "agsi-host: " << waveforms_->Error() << '\n';
       return kExitUsage;

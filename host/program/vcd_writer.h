@@ -36,6 +36,14 @@ class VcdWriter {
   VcdWriter(const VcdWriter&) = delete;
   VcdWriter& operator=(const VcdWriter&) = delete;
 
+  // A signal of the host's own beside the simulator's (the processor's
+  // program counter, "cpu" "ip"); before Start. Its index for Probe.
+  std::size_t AddProbe(const std::string& scope, const std::string& name, int width, uint64_t value) {
+    return AddSignal(scope, name, width, value);
+  }
+  // The probe's value from the simulator's present clock on.
+  void Probe(std::size_t probe, uint64_t value);
+
   // Writes the header and the values at the start, and records from here
   // on; false with Error() when the file cannot be written.
   bool Start();

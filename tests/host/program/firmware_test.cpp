@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <map>
 #include <string>
 
@@ -244,6 +246,58 @@ TEST(Firmware, TheTraceHasALinePerInstructionWithTheRegistersItChanged) {
   // ADD R2, R1 in the first round: 0 + 5, no flag set.
   EXPECT_EQ(lines[2], "           4  00'0004  00 21        ADD R2, R1  <loop>  ; R2=0005 PSW=0000");
   EXPECT_EQ(lines[17], "          42  00'000A  0D FF        JMPR cc_UC, 0Ah  <done>");
+}
+
+// The dump's cpu.ip, read back through gtkwave's converters: (time in the
+// dump's 10 ns units, value) at each change.
+std::vector<std::pair<uint64_t, uint64_t>> ProgramCounterWave(const std::string& vcd) {
+  const std::string fst = vcd + ".fst";
+  const std::string back = vcd + ".back.vcd";
+  EXPECT_EQ(std::system((std::string(VCD2FST) + " '" + vcd + "' '" + fst + "' >/dev/null 2>&1").c_str()), 0);
+  EXPECT_EQ(std::system((std::string(FST2VCD) + " '" + fst + "' > '" + back + "' 2>/dev/null").c_str()), 0);
+  std::ifstream file(back);
+  std::vector<std::pair<uint64_t, uint64_t>> changes;
+  std::vector<std::string> scopes;
+  std::string word, code;
+  uint64_t time = 0;
+  while (file >> word) {
+    if (word == "$scope") {
+      std::string kind, name;
+      file >> kind >> name;
+      scopes.push_back(name);
+    } else if (word == "$upscope") {
+      if (!scopes.empty()) scopes.pop_back();
+    } else if (word == "$var") {
+      std::string kind, width, id, name;
+      file >> kind >> width >> id >> name;
+      if (!scopes.empty() && scopes.back() == "cpu" && name == "ip") code = id;
+    } else if (word[0] == '#') {
+      time = std::stoull(word.substr(1));
+    } else if (word[0] == 'b') {
+      std::string id;
+      file >> id;
+      if (id == code) changes.emplace_back(time, std::stoull(word.substr(1), nullptr, 2));
+    }
+  }
+  return changes;
+}
+
+// sum_loop by hand: the instruction at each cycle (2 cycles each, a taken
+// jump 4); at 20 MHz the dump's unit is 10 ns, 5 units a cycle.
+TEST(Firmware, TheWaveformsFollowTheProgramCounter) {
+  const std::string vcd = WriteScript("sum.vcd", "");
+  const ProgramRun run = RunAgsiHost({"--firmware", Program("sum_loop"), "--vcd", vcd});
+  ASSERT_EQ(run.status, 0) << run.err;
+  std::vector<std::pair<uint64_t, uint64_t>> wanted = {{0, 0}, {10, 2}};
+  uint64_t cycle = 4;
+  for (int round = 0; round < 5; ++round) {
+    wanted.emplace_back(cycle * 5, 4);        // ADD R2, R1
+    wanted.emplace_back((cycle + 2) * 5, 6);  // SUB R1, #1
+    wanted.emplace_back((cycle + 4) * 5, 8);  // JMPR cc_NZ, loop
+    cycle += round < 4 ? 8 : 6;               // 2 + 2 + 4 when taken (four times), 2 + 2 + 2 not
+  }
+  wanted.emplace_back(cycle * 5, 0xA);  // JMPR cc_UC, done at cycle 42
+  EXPECT_EQ(ProgramCounterWave(vcd), wanted);
 }
 
 }  // namespace
