@@ -88,6 +88,22 @@ class Firmware {
 
   SymbolMap& Symbols() { return symbols_; }
   const SymbolMap& Symbols() const { return symbols_; }
+
+  // With a person at the debugger: a breakpoint, a data breakpoint or the
+  // run-to place met while the program runs pauses the whole run, so that
+  // the person sees where it stands.
+  void SetPauseAtStops(bool on) { pauseAtStops_ = on; }
+  bool PausesAtStops() const { return pauseAtStops_; }
+  // Run to cursor: a place where the next run stops once.
+  void SetRunTo(std::optional<std::uint32_t> address) { runTo_ = address; }
+  const std::optional<std::uint32_t>& RunTo() const { return runTo_; }
+  void RequestPause(const cpu::Stop& stop) { pauseRequest_ = stop; }
+  // The stop that asked the run to pause, once.
+  std::optional<cpu::Stop> TakePauseRequest() {
+    std::optional<cpu::Stop> request = std::move(pauseRequest_);
+    pauseRequest_.reset();
+    return request;
+  }
   // "00'0124" or "00'0124 main_loop+4".
   std::string DescribeAddress(std::uint32_t address) const;
 
@@ -119,6 +135,9 @@ class Firmware {
   std::optional<cpu::Stop> lastStop_;
   Pacer pacer_{0.0, 1};
   std::function<void()> runObserver_;
+  bool pauseAtStops_ = false;
+  std::optional<std::uint32_t> runTo_;
+  std::optional<cpu::Stop> pauseRequest_;
   std::vector<std::function<void(const cpu::TraceRecord&)>> traceListeners_;
 };
 

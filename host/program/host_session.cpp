@@ -24,6 +24,7 @@
 #include <ostream>
 #include <string>
 
+#include "debugger_pane.h"
 #include "firmware_image.h"
 #include "firmware_report.h"
 #include "firmware_run.h"
@@ -381,6 +382,10 @@ void HostSession::StartGui() {
                                              QFileInfo(QString::fromStdString(options_.script)).fileName(),
                                              options_.clockHz);
   mainWindow_->SetClosingHandler([this] { WriteScreenshots(mainWindow_.get()); });
+  if (firmware_) {
+    mainWindow_->AddBesideRegisters(
+        new DebuggerPane(*firmware_, *driver_, mainWindow_->statusBar(), mainWindow_.get()));
+  }
   QObject::connect(driver_.get(), &ScriptDriver::quitRequested, mainWindow_.get(), &QWidget::close);
   mainWindow_->show();
   mainWindow_->raise();

@@ -127,8 +127,10 @@ int RunChunk(lua_State* L) {
         simulator.Advance(chunkEnd - clock);
         more = simulator.Clock() < target;
       } else {
-        cpu::Stop result =
-            firmware.Run(chunkEnd, UINT64_MAX, hasAddress ? std::optional<uint32_t>(address) : std::nullopt);
+        const std::optional<uint32_t> runTo = firmware.RunTo();
+        const std::optional<uint32_t> alsoStopAt = hasAddress ? std::optional<uint32_t>(address) : runTo;
+        cpu::Stop result = firmware.Run(chunkEnd, UINT64_MAX, alsoStopAt);
+        if (runTo && result.reason == cpu::StopReason::kBreakpoint && result.address == *runTo) firmware.SetRunTo({});
         if (result.reason == cpu::StopReason::kNone) {
           more = simulator.Clock() < target;
         } else {
@@ -146,7 +148,10 @@ int RunChunk(lua_State* L) {
     // request goes on to the host's driver, which ends the whole run, at
     // once rather than at the slice's end.
     if (stop && stop->reason == cpu::StopReason::kHostStop) simulator.RequestStop();
-    return FinishRun(L, firmware, 2, stop && stop->reason == cpu::StopReason::kHostStop);
+    const bool pause = stop && firmware.PausesAtStops() &&
+                       (stop->reason == cpu::StopReason::kBreakpoint || stop->reason == cpu::StopReason::kWatchpoint);
+    if (pause) firmware.RequestPause(*stop);
+    return FinishRun(L, firmware, 2, pause || (stop && stop->reason == cpu::StopReason::kHostStop));
   });
 }
 

@@ -125,6 +125,14 @@ void ScriptDriver::Settle(ScriptRunner::Outcome outcome) {
   if (TakePluginRequests()) return;
   switch (outcome) {
     case Outcome::kPaused:
+      if (firmware_ != nullptr && state_ == State::kRunning) {
+        // A breakpoint met with a person at the debugger pauses the run.
+        if (const std::optional<cpu::Stop> stop = firmware_->TakePauseRequest()) {
+          Pause();
+          SetState(State::kPaused, firmware_->DescribeStop(*stop));
+          return;
+        }
+      }
       if (state_ == State::kRunning) sliceTimer_.start();
       return;
     case Outcome::kSleeping:
