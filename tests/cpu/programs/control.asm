@@ -218,14 +218,14 @@ c47:
         MOV R5, #sub3
         CALLI cc_UC, [R5]
         CALLA cc_Z, sub1        ; R4 is not zero: not taken
-        CALLS 1, far
+        CALLS 1, far - 10000h
         PCALL R6, sub4          ; R6 saved on the stack, restored by RETP
         MOV [-R15], R4          ; result 3: 1+2+4+8+16 = 1Fh
         MOV [-R15], R6          ; result 4: 6666h
         MOV R1, SP
         MOV [-R15], R1          ; result 5: FC00h, the stack balanced
 ; ---- JMPS to segment 1 and back; CSP there
-        JMPS 1, farjump
+        JMPS 1, farjump - 10000h
 back:   MOV [-R15], R7          ; result 6: 0001h
 ; ---- jumps on bits of FD00h
         MOV R8, #0
