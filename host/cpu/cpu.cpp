@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "alu.h"
 #include "cpu_state.h"
 #include "hex_text.h"
 
@@ -145,10 +146,13 @@ void Cpu::SetWatchpoint(std::uint32_t address, Access kinds, bool on) {
 }
 
 namespace {
-CachedInstruction& Slot(std::vector<std::unique_ptr<CachePage>>& cache, std::uint32_t address) {
+CachePage& PageOf(std::vector<std::unique_ptr<CachePage>>& cache, std::uint32_t address) {
   auto& page = cache[(address & kCodeMask) >> kCachePageBits];
   if (!page) page = std::make_unique<CachePage>();
-  return (*page)[(address & ((1u << kCachePageBits) - 1)) >> 1];
+  return *page;
+}
+CachedInstruction& Slot(std::vector<std::unique_ptr<CachePage>>& cache, std::uint32_t address) {
+  return PageOf(cache, address)[(address & ((1u << kCachePageBits) - 1)) >> 1];
 }
 }  // namespace
 
@@ -208,16 +212,6 @@ bool Cpu::WriteRegister(std::string_view name, std::uint16_t value) {
   return true;
 }
 
-// The 4 bytes at a code address, little-endian (zero beyond the memory space).
-std::uint32_t Cpu::State::CodeBytes(std::uint32_t address) const {
-  std::uint32_t bytes = 0;
-  if (address <= host::kMemorySize - 4) {
-    std::memcpy(&bytes, memory + address, 4);
-  } else {
-    for (std::uint32_t i = 0; address + i < host::kMemorySize; ++i) bytes |= std::uint32_t{memory[address + i]} << (8 * i);
-  }
-  return bytes;
-}
 
 bool Cpu::State::Fetchable(std::uint32_t address) const {
   if (address >= kInternalFirst && address <= kInternalLast) return true;
@@ -236,6 +230,57 @@ std::string Cpu::State::DisassembleAt(std::uint32_t address) const {
   if (isa::Decode(raw, address, decoded) != isa::DecodeStatus::kOk) return "no instruction";
   return isa::FormatInstruction(decoded);
 }
+
+namespace {
+
+// The GPR a word operand names directly (Rw, or reg F0h-FFh), or -1.
+int DirectGpr(const isa::DecodedOperand& o) {
+  if (o.kind == isa::OperandKind::kRw) return o.reg;
+  if (o.kind == isa::OperandKind::kRegWord && o.value >= isa::kFirstGprShortAddress) return static_cast<int>(o.value & 0xF);
+  return -1;
+}
+
+bool IsImmediate(const isa::DecodedOperand& o) {
+  return o.kind == isa::OperandKind::kData3 || o.kind == isa::OperandKind::kData4 ||
+         o.kind == isa::OperandKind::kData16;
+}
+
+FastPath WordAluPath(isa::Op op) {
+  switch (op) {
+    case isa::Op::kAdd: return FastPath::kAdd;
+    case isa::Op::kAddc: return FastPath::kAddc;
+    case isa::Op::kSub: return FastPath::kSub;
+    case isa::Op::kSubc: return FastPath::kSubc;
+    case isa::Op::kCmp: return FastPath::kCmp;
+    case isa::Op::kXor: return FastPath::kXor;
+    case isa::Op::kAnd: return FastPath::kAnd;
+    case isa::Op::kOr: return FastPath::kOr;
+    case isa::Op::kMov: return FastPath::kMove;
+    default: return FastPath::kGeneral;
+  }
+}
+
+void ChooseFastPath(CachedInstruction& slot) {
+  const isa::Decoded& d = slot.decoded;
+  const isa::Op op = d.form->op;
+  slot.fast = FastPath::kGeneral;
+  slot.isJump = IsJump(op);
+  slot.length = d.length;
+  slot.cycles = d.form->cycles;
+  const int target = DirectGpr(d.operands[0]);
+  const int source = DirectGpr(d.operands[1]);
+  slot.target = static_cast<std::uint8_t>(target < 0 ? 0 : target);
+  slot.source = static_cast<std::uint8_t>(source < 0 ? 0 : source);
+  slot.fromRegister = source >= 0;
+  slot.immediate = static_cast<std::uint16_t>(d.operands[1].value);
+  if (op == isa::Op::kJmpr) {
+    slot.fast = FastPath::kJumpRelative;
+    slot.target = static_cast<std::uint8_t>(d.operands[0].value);  // the condition
+  } else if (target >= 0 && (source >= 0 || IsImmediate(d.operands[1]))) {
+    slot.fast = WordAluPath(op);
+  }
+}
+}  // namespace
 
 // Decodes the instruction at `address` into its cache slot. False (with the
 // trap entered) when there is none to run.
@@ -259,45 +304,14 @@ bool Cpu::State::DecodeInto(CachedInstruction& slot, std::uint32_t address, std:
   slot.byteMask = slot.decoded.length == 4 ? 0xFFFFFFFFu : 0x0000FFFFu;
   slot.bytes = bytes & slot.byteMask;
   slot.valid = true;
+  ChooseFastPath(slot);
   return true;
 }
 
-void Cpu::State::StepOne() {
-  const std::uint32_t address = ProgramCounter();
-  instructionAddress = address;
-  CachedInstruction& slot = Slot(cache, address);
-  const std::uint32_t bytes = CodeBytes(address);
-  const std::uint64_t start = sim.Clock();
-  if ((!slot.valid || (bytes & slot.byteMask) != slot.bytes) && !DecodeInto(slot, address, bytes)) [[unlikely]] {
-    sim.Advance(kInterruptEntryCycles);
-    ++instructions;
-    return;
-  }
-  if (slot.breakpoint) [[unlikely]] {
-    if (!(skipBreakpointAt && resumeAddress == address)) {
-      skipBreakpointAt = true;
-      resumeAddress = address;
-      stop = {StopReason::kBreakpoint, address, "breakpoint at " + CodeAddressText(address)};
-      return;
-    }
-  }
-  skipBreakpointAt = false;
-  const isa::Decoded& d = slot.decoded;
-  if (traceSink) [[unlikely]] {
-    traceText = isa::FormatInstruction(d);
-    std::memcpy(traceBytes.data(), &slot.bytes, 4);
-    traceSink(TraceRecord{start, address, std::span<const std::uint8_t>(traceBytes.data(), d.length), traceText});
-  }
-  ip = static_cast<std::uint16_t>(ip + d.length);
-  extraCycles = 0;
-  notTakenSaving = 0;
-  try {
-    Execute(d);
-  } catch (const TrapSignal& trap) {
-    postIncrementRegister = -1;
-    EnterTrap(trap.trapNumber, trap.tfrBit);
-  }
-  if (pendingTraps != 0) [[unlikely]] {
+// After an instruction of the general path: the stack traps it raised, a
+// jump to itself with interrupts disabled, a data watchpoint, IDLE.
+void Cpu::State::FinishGeneral(const CachedInstruction& slot, std::uint32_t address) {
+  if (pendingTraps != 0) {
     const std::uint16_t traps = pendingTraps;
     pendingTraps = 0;
     if ((traps & kTfrStackOverflow) != 0) {
@@ -306,20 +320,108 @@ void Cpu::State::StepOne() {
       EnterTrap(kTrapStackUnderflow, kTfrStackUnderflow);
     }
   }
-  sim.Advance(d.form->cycles - notTakenSaving + extraCycles);
-  ++instructions;
-  if (sequenceCount > 0 && --sequenceCount == 0) {
-    extRegisters = extPage = extSegment = false;
+  if (sleeping) recheck = true;
+  if (slot.isJump) NoteJumpToSelf(slot, address);
+  if (watchHit) {
+    watchHit = false;
+    if (stop.reason == StopReason::kNone) {
+      stop = {StopReason::kWatchpoint, address, "data watchpoint hit by the instruction at " + CodeAddressText(address)};
+    }
+  }
+  if (stop.reason != StopReason::kNone) recheck = true;
+}
+
+void Cpu::State::NoteJumpToSelf(const CachedInstruction& slot, std::uint32_t address) {
+  if (ProgramCounter() == address && (psw & kPswIen) == 0 && stop.reason == StopReason::kNone) {
+    stop = {StopReason::kJumpToSelf, address,
+            "program stopped at " + CodeAddressText(address) + " (" + isa::FormatInstruction(slot.decoded) + ")"};
     recheck = true;
   }
-  if (sleeping) recheck = true;
-  if (IsJump(d.form->op) && ProgramCounter() == address && (psw & kPswIen) == 0 && stop.reason == StopReason::kNone) {
-    stop = {StopReason::kJumpToSelf, address,
-            "program stopped at " + CodeAddressText(address) + " (" + isa::FormatInstruction(d) + ")"};
+}
+
+// One instruction. Whatever ends the run (a stop) also sets `recheck`, so
+// that the batch loop tests one flag per instruction.
+[[gnu::always_inline]] inline void Cpu::State::StepOne() {
+  const std::uint32_t address = ProgramCounter();
+  instructionAddress = address;
+  const std::uint32_t pageNumber = address >> kCachePageBits;
+  if (pageNumber != lastPageNumber) [[unlikely]] {
+    lastPage = &PageOf(cache, address);
+    lastPageNumber = pageNumber;
   }
-  if (watchHit) [[unlikely]] {
-    watchHit = false;
-    if (stop.reason == StopReason::kNone) stop = {StopReason::kWatchpoint, address, "data watchpoint hit by the instruction at " + CodeAddressText(address)};
+  CachedInstruction& slot = (*lastPage)[(address & ((1u << kCachePageBits) - 1)) >> 1];
+  const std::uint32_t bytes = CodeBytes(address);
+  if ((!slot.valid || (bytes & slot.byteMask) != slot.bytes) && !DecodeInto(slot, address, bytes)) [[unlikely]] {
+    sim.Advance(kInterruptEntryCycles);
+    ++instructions;
+    recheck = true;
+    return;
+  }
+  if (slot.breakpoint) [[unlikely]] {
+    if (skipBreakpointAt && resumeAddress == address) {
+      skipBreakpointAt = false;
+    } else {
+      skipBreakpointAt = true;
+      resumeAddress = address;
+      stop = {StopReason::kBreakpoint, address, "breakpoint at " + CodeAddressText(address)};
+      recheck = true;
+      return;
+    }
+  }
+  if (traceSink) [[unlikely]] {
+    traceText = isa::FormatInstruction(slot.decoded);
+    std::memcpy(traceBytes.data(), &slot.bytes, 4);
+    traceSink(TraceRecord{sim.Clock(), address, std::span<const std::uint8_t>(traceBytes.data(), slot.length), traceText});
+  }
+  ip = static_cast<std::uint16_t>(ip + slot.length);
+  std::uint64_t cycles = slot.cycles;
+  const FastPath path = slot.fast;
+  if (path >= FastPath::kAdd && path <= FastPath::kOr) {
+    const std::uint16_t x = Gpr(slot.target);
+    const std::uint16_t y = slot.fromRegister ? Gpr(slot.source) : slot.immediate;
+    const bool carry = (psw & kFlagC) != 0, zero = (psw & kFlagZ) != 0;
+    alu::Result r;
+    switch (path) {
+      case FastPath::kAdd: r = alu::Add(x, y, false, false, zero, false); break;
+      case FastPath::kAddc: r = alu::Add(x, y, carry, true, zero, false); break;
+      case FastPath::kSub:
+      case FastPath::kCmp: r = alu::Sub(x, y, false, false, zero, false); break;
+      case FastPath::kSubc: r = alu::Sub(x, y, carry, true, zero, false); break;
+      case FastPath::kXor: r = alu::Logic(static_cast<std::uint16_t>(x ^ y), y, false); break;
+      case FastPath::kAnd: r = alu::Logic(static_cast<std::uint16_t>(x & y), y, false); break;
+      default: r = alu::Logic(static_cast<std::uint16_t>(x | y), y, false); break;
+    }
+    psw = static_cast<std::uint16_t>((psw & ~kFlagsMask) | r.flags);
+    if (path != FastPath::kCmp) SetGpr(slot.target, r.value);
+  } else if (path == FastPath::kMove) {
+    const std::uint16_t value = slot.fromRegister ? Gpr(slot.source) : slot.immediate;
+    SetGpr(slot.target, value);
+    const std::uint16_t flags = alu::LowestNegative(value, false) | alu::ZeroNegative(value, false);
+    psw = static_cast<std::uint16_t>((psw & ~(kFlagE | kFlagZ | kFlagN)) | flags);
+  } else if (path == FastPath::kJumpRelative) {
+    if (Condition(slot.target)) {
+      ip = static_cast<std::uint16_t>(slot.decoded.operands[1].value);  // rel targets are even and in this segment
+      if (ip == (address & 0xFFFFu)) [[unlikely]] NoteJumpToSelf(slot, address);
+    } else {
+      cycles -= static_cast<std::uint64_t>(slot.cycles - slot.length);  // not taken: one instruction time less
+    }
+  } else {
+    extraCycles = 0;
+    notTakenSaving = 0;
+    try {
+      Execute(slot.decoded);
+    } catch (const TrapSignal& trap) {
+      postIncrementRegister = -1;
+      EnterTrap(trap.trapNumber, trap.tfrBit);
+    }
+    cycles = cycles - notTakenSaving + extraCycles;
+    FinishGeneral(slot, address);
+  }
+  sim.Advance(cycles);
+  ++instructions;
+  if (sequenceCount > 0 && --sequenceCount == 0) [[unlikely]] {
+    extRegisters = extPage = extSegment = false;
+    recheck = true;
   }
 }
 
@@ -370,11 +472,20 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
       }
       const std::uint64_t limit =
           std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.WatchdogDeadline()});
-      while (!s.recheck && executed < instructions && s.sim.Clock() < limit) {
+      const std::uint64_t batch = instructions - executed;
+      std::uint64_t done = 0;
+      while (!s.recheck && done < batch && s.sim.Clock() < limit) {
         s.StepOne();
-        ++executed;
-        if (s.stop.reason != StopReason::kNone) [[unlikely]] return s.stop;
+        ++done;
       }
+      executed += done;
+      if (s.stop.reason == StopReason::kSoftwareReset) {
+        // SRST resets the chip as the reset pin does; the run stops there.
+        const Stop stop = s.stop;
+        Reset();
+        s.stop = stop;
+      }
+      if (s.stop.reason != StopReason::kNone) return s.stop;
       if (s.sim.Clock() >= limit) s.recheck = true;
     }
   } catch (const host::AccessViolation& violation) {
