@@ -285,7 +285,9 @@ void ChooseFastPath(CachedInstruction& slot) {
 // Decodes the instruction at `address` into its cache slot. False (with the
 // trap entered) when there is none to run.
 bool Cpu::State::DecodeInto(CachedInstruction& slot, std::uint32_t address, std::uint32_t bytes) {
-  if (!Fetchable(address)) {
+  // A return to an odd address, or code where nothing is mapped: the
+  // illegal instruction access trap.
+  if ((address & 1u) != 0 || !Fetchable(address)) {
     EnterTrap(kTrapClassB, kTfrInstructionAccess);
     return false;
   }
@@ -351,7 +353,8 @@ void Cpu::State::NoteJumpToSelf(const CachedInstruction& slot, std::uint32_t add
   }
   CachedInstruction& slot = (*lastPage)[(address & ((1u << kCachePageBits) - 1)) >> 1];
   const std::uint32_t bytes = CodeBytes(address);
-  if ((!slot.valid || (bytes & slot.byteMask) != slot.bytes) && !DecodeInto(slot, address, bytes)) [[unlikely]] {
+  if ((!slot.valid || (bytes & slot.byteMask) != slot.bytes || (address & 1u) != 0) &&
+      !DecodeInto(slot, address, bytes)) [[unlikely]] {
     sim.Advance(kInterruptEntryCycles);
     ++instructions;
     recheck = true;
