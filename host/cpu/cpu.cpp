@@ -22,12 +22,7 @@ std::vector<InterruptSource> ChipInterruptSources();  // exceptions.cpp
 namespace {
 
 constexpr std::uint32_t kCodeMask = 0xFFFFFF;
-constexpr std::uint16_t kWdtcon = 0xFFAE;
-// The watchdog counts with fCPU/2 (WDTIN = 0) or fCPU/128 (WDTIN = 1) from
-// its reload value (WDTREL in WDTCON's high byte, as WDT's high byte) up to
-// FFFFh; the overflow resets the chip.
-constexpr std::uint64_t kWatchdogSlowPrescale = 128;
-constexpr std::uint64_t kWatchdogFastPrescale = 2;
+constexpr std::uint16_t kWdtcon = kAddrWdtcon;
 constexpr std::uint16_t kWdtconWatchdogReset = 1u << 1;  // WDTR: the last reset came from the watchdog
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -41,9 +36,12 @@ std::string CodeAddressText(std::uint32_t address) {
   return HexText(address >> 16, 2).substr(2) + "'" + HexText(address & 0xFFFF, 4).substr(2);
 }
 
+// The jumps that, taken to themselves with interrupts disabled, can never
+// leave: their condition depends on flags and registers that the loop does
+// not change. A jump on a bit to itself is a polling loop (the bit may be a
+// peripheral's flag) and is not among them.
 bool IsJump(isa::Op op) {
-  return op == isa::Op::kJmpr || op == isa::Op::kJmpa || op == isa::Op::kJmpi || op == isa::Op::kJmps ||
-         op == isa::Op::kJb || op == isa::Op::kJnb || op == isa::Op::kJbc || op == isa::Op::kJnbs;
+  return op == isa::Op::kJmpr || op == isa::Op::kJmpa || op == isa::Op::kJmpi || op == isa::Op::kJmps;
 }
 
 // The first bytes of the protected instructions (SRST, IDLE, PWRDN,
@@ -60,14 +58,6 @@ Cpu::State::State(host::Simulator& simulator)
   interruptSources = ChipInterruptSources();
 }
 
-void Cpu::State::ServiceWatchdog() { watchdogStart = sim.Clock(); }
-
-std::uint64_t Cpu::State::WatchdogDeadline() const {
-  if (watchdogDisabled) return UINT64_MAX;
-  const std::uint16_t control = Peek16(kWdtcon);
-  const std::uint64_t counts = 0x10000u - (control & 0xFF00u);
-  return watchdogStart + counts * ((control & 1u) != 0 ? kWatchdogSlowPrescale : kWatchdogFastPrescale);
-}
 
 void Cpu::State::ResetRegisters() {
   for (const isa::ChipRegister& reg : isa::ChipRegisters()) {
@@ -88,6 +78,7 @@ void Cpu::State::ResetRegisters() {
   einitDone = false;
   watchdogDisabled = false;
   watchdogStart = sim.Clock();
+  ResetPeripherals();
   serviceDepth = 0;
   instructions = 0;
   pendingTraps = 0;
@@ -172,6 +163,10 @@ std::optional<std::uint16_t> Cpu::ReadRegister(std::string_view name) const {
   if (reg == nullptr) return std::nullopt;
   switch (s.wordKinds[(reg->address - kInternalFirst) / 2]) {
     case WordKind::kCore: return s.CoreRegister(reg->address);
+    case WordKind::kPeripheral:
+      // Timers are worked out from the clock when read; that changes no
+      // state the program could tell apart.
+      return const_cast<State&>(s).ReadPeripheral(reg->address);
     case WordKind::kHost:
       for (const host::ChipRegister& r : s.sim.Sfrs()) {
         if (r.address == reg->address) return r.value;
@@ -444,6 +439,7 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
         if (s.knownHostRegisters != s.sim.Sfrs().size()) s.ClassifyInternalWords();
         if (s.sim.TakeStopRequest()) return stopHere(StopReason::kHostStop, s.ProgramCounter(), "stopped by request");
         if (s.sim.TakeResetRequest()) Reset();
+        s.RunPeripherals();
         if (s.sim.Clock() >= s.WatchdogDeadline()) {
           const std::uint32_t at = s.ProgramCounter();
           Reset();
@@ -464,7 +460,7 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
           s.recheck = true;
           continue;
         }
-        const std::uint64_t next = std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.WatchdogDeadline()});
+        const std::uint64_t next = std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.PeripheralDeadline()});
         if (!s.AnyWakeSource() || next == UINT64_MAX) {
           return stopHere(StopReason::kIdleForever, (s.ProgramCounter() - 4) & kCodeMask,
                           "IDLE with no interrupt that could end it");
@@ -474,7 +470,7 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
         continue;
       }
       const std::uint64_t limit =
-          std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.WatchdogDeadline()});
+          std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.PeripheralDeadline()});
       const std::uint64_t batch = instructions - executed;
       std::uint64_t done = 0;
       while (!s.recheck && done < batch && s.sim.Clock() < limit) {

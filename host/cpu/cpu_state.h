@@ -13,6 +13,7 @@
 // and writes them through the Simulator so that their watches run.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "cpu.h"
 #include "cpu_link.h"
 #include "decoder.h"
+#include "peripherals.h"
 #include "simulator.h"
 
 namespace agsi::cpu {
@@ -289,10 +291,27 @@ struct Cpu::State : host::CpuLink {
     }
   }
 
-  // ---- peripherals ----
+  // ---- peripherals (gpt1.cpp, asc0.cpp, watchdog.cpp) ----
   std::uint64_t watchdogStart = 0;  // the clock when WDT last started counting from its reload value
+  Gpt1State gpt1;
+  Asc0State asc0;
   void ServiceWatchdog();
   std::uint64_t WatchdogDeadline() const;
+  std::uint16_t WatchdogCount() const;
+  // The earliest cycle at which a peripheral has something to do.
+  std::uint64_t PeripheralDeadline() const {
+    return std::min({WatchdogDeadline(), gpt1.nextEvent, asc0.shiftEnd});
+  }
+  // Brings GPT1 and ASC0 up to the clock (their events on the way).
+  void RunPeripherals();
+  void ResetPeripherals();
+  std::uint16_t ReadPeripheral(std::uint32_t address);
+  void WritePeripheral(std::uint32_t address, std::uint16_t value);
+  void SyncGpt1();
+  void ScheduleGpt1();
+  void SyncAsc0();
+  void SendByte(std::uint8_t byte);
+  void RaiseRequest(std::uint32_t controlAddress);
 
   // ---- fetch, decode and one instruction (cpu.cpp) ----
   // The 4 bytes at a code address, little-endian (zero beyond the memory space).
