@@ -67,10 +67,12 @@ std::uint16_t Cpu::State::Operand(const isa::DecodedOperand& o, bool byte) {
   }
 }
 
+// A branch to an odd address is the illegal instruction access trap; the
+// IP it pushes is that odd target (as the manual says of this trap).
 void Cpu::State::Jump(std::uint32_t target) {
-  if ((target & 1u) != 0) throw TrapSignal{kTfrInstructionAccess, kTrapClassB};
   csp = static_cast<std::uint16_t>((target >> 16) & 0xFFu);
   ip = static_cast<std::uint16_t>(target);
+  if ((target & 1u) != 0) throw TrapSignal{kTfrInstructionAccess, kTrapClassB};
 }
 
 void Cpu::State::Execute(const isa::Decoded& d) {

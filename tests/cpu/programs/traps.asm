@@ -26,10 +26,13 @@ after_protected:
         MOV R2, #0F601h
         MOV R1, [R2]
 after_odd_operand:
-; ---- 3: a jump to an odd address
+; ---- 3: a jump to an odd address; the routine returns to 0301h, which
+;      traps again from the fetch: R12 = 2 makes it come back here instead
         MOV R2, #0301h
+        MOV R12, #2
         JMPI cc_UC, [R2]
 after_odd_jump:
+        MOV R12, #0
 ; ---- 4: stack overflow: STKOV = FBFCh, the third push goes below it
         MOV STKOV, #0FBFCh
         PUSH R1
@@ -65,4 +68,13 @@ record: MOV R10, TFR
         MOV STKUN, #0FC00h
         CMP R12, #1
         JMPR cc_Z, done
-        RETI
+        CMP R12, #2
+        JMPR cc_NZ, return
+        MOV R12, #0
+        ADD SP, #6              ; drop the odd address, CSP and PSW: go on after the jump
+        BCLR PSW.15             ; back to level 0 (the trap raised it to 15)
+        BCLR PSW.14
+        BCLR PSW.13
+        BCLR PSW.12
+        JMPA cc_UC, after_odd_jump
+return: RETI
