@@ -22,9 +22,13 @@ struct Symbol {
   std::uint8_t bit = 0;
   bool known = true;  // false: its value depends on a fault or a symbol not yet seen
   std::size_t statement = 0;
+  // A BIT symbol of a GPR (R3.5): reg, and `value` unused.
+  bool registerBit = false;
+  std::uint8_t reg = 0;
 
   bool SameValue(const Symbol& other) const {
-    return kind == other.kind && value == other.value && bit == other.bit && known == other.known;
+    return kind == other.kind && value == other.value && bit == other.bit && known == other.known &&
+           registerBit == other.registerBit && reg == other.reg;
   }
 };
 using SymbolTable = std::unordered_map<std::string, Symbol>;
@@ -50,11 +54,12 @@ class Pass {
       : source_(source), number_(number), previous_(previous) {
     expression_.lookup = [this](std::string_view name) { return Lookup(name); };
     operandContext_.expression = &expression_;
-    operandContext_.findBit = [this](std::string_view name) { return FindBit(name); };
+    operandContext_.findBit = [this](std::string_view name, std::string& error) { return FindBit(name, error); };
   }
 
   void Run() {
     rows_.reserve(source_.statements.size());
+    if (previous_ != nullptr) symbols_.reserve(previous_->size());
     for (std::size_t i = 0; i < source_.statements.size(); ++i) Do(i);
   }
 
@@ -64,7 +69,7 @@ class Pass {
 
  private:
   void Error(const Statement& statement, std::string message) {
-    errors_.push_back({source_.files[statement.file], statement.line, std::move(message)});
+    errors_.push_back({source_.files[statement.file], statement.line, std::move(message), current_});
   }
 
   SymbolValue Lookup(std::string_view name) {
@@ -80,13 +85,21 @@ class Pass {
     const std::string key = Upper(name);
     const Symbol* symbol = nullptr;
     if (auto it = symbols_.find(key); it != symbols_.end()) {
+      // Defined above in this pass. Without a value only after a fault
+      // that this pass has reported (or, in the first, a forward reference).
       symbol = &it->second;
     } else if (const isa::ChipRegister* chip = isa::FindChipRegister(name)) {
       out.defined = true;
       out.value = Value{chip->address, true};
       return out;
     } else if (previous_ != nullptr) {
-      if (auto prev = previous_->find(key); prev != previous_->end()) symbol = &prev->second;
+      if (auto prev = previous_->find(key); prev != previous_->end()) {
+        symbol = &prev->second;
+        if (!symbol->known) {
+          out.error = NoValue(name);
+          return out;
+        }
+      }
     }
     if (symbol == nullptr) {
       if (number_ == 1) {  // perhaps defined further down
@@ -106,17 +119,30 @@ class Pass {
     return out;
   }
 
-  std::optional<isa::Operand> FindBit(std::string_view name) const {
+  // A symbol used ahead of its definition that has no value even after the
+  // first pass: its definition refers back to it, or has a fault.
+  static std::string NoValue(std::string_view name) {
+    return "'" + std::string(name) + "' has no value (its definition depends on itself or has a fault)";
+  }
+
+  std::optional<isa::Operand> FindBit(std::string_view name, std::string& error) const {
     const std::string key = Upper(name);
     const Symbol* symbol = nullptr;
+    bool ahead = false;
     if (auto it = symbols_.find(key); it != symbols_.end()) {
       symbol = &it->second;
     } else if (previous_ != nullptr) {
       if (auto prev = previous_->find(key); prev != previous_->end()) symbol = &prev->second;
+      ahead = true;
     }
     if (symbol == nullptr || symbol->kind != SymbolKind::kBit) return std::nullopt;
+    if (ahead && !symbol->known) {
+      error = NoValue(name);
+      return std::nullopt;
+    }
     isa::Operand bit;
-    bit.syntax = isa::OperandSyntax::kBit;
+    bit.syntax = symbol->registerBit ? isa::OperandSyntax::kRegisterBit : isa::OperandSyntax::kBit;
+    bit.reg = symbol->reg;
     bit.value = symbol->value;
     bit.bit = symbol->bit;
     bit.known = symbol->known;
@@ -148,6 +174,7 @@ class Pass {
   }
 
   void Do(std::size_t index) {
+    current_ = index;
     const Statement& statement = source_.statements[index];
     expression_.currentAddress = address_;
     ListingRow row;
@@ -222,7 +249,7 @@ class Pass {
       if (!isa::IsMnemonic(statement.mnemonic)) {
         Error(statement, "unknown mnemonic '" + std::string(statement.mnemonic) + "'");
       } else {
-        Error(statement, Upper(statement.mnemonic) + ": " + encoding.error);
+        Error(statement, encoding.error);
       }
       // The size the longest fitting form would take keeps the addresses
       // after it close to right while the fault is reported.
@@ -317,10 +344,12 @@ class Pass {
       std::string error;
       if (!ParseOperand(statement.operands[0], operandContext_, operand, error)) {
         Error(statement, error);
-      } else if (operand.syntax != isa::OperandSyntax::kBit) {
-        Error(statement, "BIT needs a bit such as P2.3 or 0FD00h.15");
+      } else if (operand.syntax != isa::OperandSyntax::kBit && operand.syntax != isa::OperandSyntax::kRegisterBit) {
+        Error(statement, "BIT needs a bit such as P2.3, 0FD00h.15 or R4.0");
       } else {
         symbol = Symbol{SymbolKind::kBit, operand.value, operand.bit, operand.known, index};
+        symbol.registerBit = operand.syntax == isa::OperandSyntax::kRegisterBit;
+        symbol.reg = operand.reg;
       }
     }
     Define(statement, statement.name, symbol);
@@ -332,6 +361,7 @@ class Pass {
   ExpressionContext expression_;
   OperandContext operandContext_;
   std::int64_t address_ = 0;
+  std::size_t current_ = 0;  // the statement being assembled
   SymbolTable symbols_;
   std::vector<Diagnostic> errors_;
   std::vector<ListingRow> rows_;
@@ -355,7 +385,8 @@ void CheckOverlaps(const Source& source, const std::vector<ListingRow>& rows, st
       const ListingRow& later = rows[std::max(i, coveredBy)];
       errors.push_back({source.files[later.file], later.line,
                         "bytes at " + Hex24(*row.address) + " overlap those of " + source.files[earlier.file] + ":" +
-                            std::to_string(earlier.line)});
+                            std::to_string(earlier.line),
+                        std::max(i, coveredBy)});
     }
     const std::int64_t end = static_cast<std::int64_t>(*row.address) + static_cast<std::int64_t>(row.bytes.size());
     if (end > coveredEnd) {
@@ -377,6 +408,24 @@ std::vector<SymbolEntry> SymbolList(const Source& source, const SymbolTable& tab
   return list;
 }
 
+// The fault of a program whose labels keep moving, reported at a symbol
+// that moved in the last pass.
+Diagnostic Unsettled(const Source& source, const SymbolTable& last, const SymbolTable& before) {
+  std::size_t statement = 0;
+  for (const auto& [name, symbol] : last) {
+    auto it = before.find(name);
+    if (it == before.end() || !symbol.SameValue(it->second)) {
+      statement = symbol.statement;
+      break;
+    }
+  }
+  const Statement& where = source.statements[statement];
+  return {source.files[where.file], where.line,
+          "addresses did not settle after " + std::to_string(kMaxPasses) +
+              " passes (instruction sizes keep changing with the labels' values)",
+          statement};
+}
+
 }  // namespace
 
 Assembly Assemble(Source source) {
@@ -393,11 +442,7 @@ Assembly Assemble(Source source) {
       result.errors = src.errors;
       std::vector<Diagnostic>& errors = pass.errors();
       result.errors.insert(result.errors.end(), errors.begin(), errors.end());
-      if (!settled) {
-        result.errors.push_back({src.files.empty() ? std::string("<none>") : src.files[0], 0,
-                                 "the labels' addresses did not settle after " + std::to_string(kMaxPasses) +
-                                     " passes"});
-      }
+      if (!settled) result.errors.push_back(Unsettled(src, pass.symbols(), previous));
       CheckOverlaps(src, pass.rows(), result.errors);
       result.listing = std::move(pass.rows());
       result.symbols = SymbolList(src, pass.symbols());
@@ -405,10 +450,12 @@ Assembly Assemble(Source source) {
     }
     previous = std::move(pass.symbols());
   }
+  std::stable_sort(result.errors.begin(), result.errors.end(),
+                   [](const Diagnostic& a, const Diagnostic& b) { return a.sequence < b.sequence; });
   if (result.errors.size() > kMaxErrors) {
     result.errors.resize(kMaxErrors);
     result.errors.push_back({result.errors.back().file, result.errors.back().line,
-                             "more faults follow; fix these first"});
+                             "more faults follow; fix these first", result.errors.back().sequence});
   }
   std::vector<intel_hex::Chunk> pieces;
   for (const ListingRow& row : result.listing) {

@@ -28,12 +28,19 @@ void AppendLine(std::string& out, const std::string& text, std::uint32_t address
   out += '\n';
 }
 
+// A number as the disassembler writes numbers: hexadecimal with an H, a
+// leading 0 where the first digit is a letter (8Bh, 0FFh, 0A000h, 0h).
+std::string HexLiteral(std::uint32_t value) {
+  char text[16];
+  std::snprintf(text, sizeof text, "%X", static_cast<unsigned>(value));
+  return (text[0] >= 'A' ? "0" : "") + std::string(text) + "h";
+}
+
 std::string DataLine(const std::uint8_t* bytes, std::size_t count) {
-  std::string text = "DB      ";
-  char field[16];
+  std::string text = "DB ";
   for (std::size_t i = 0; i < count; ++i) {
-    std::snprintf(field, sizeof field, i == 0 ? "0%02Xh" : ", 0%02Xh", static_cast<unsigned>(bytes[i]));
-    text += field;
+    text += i == 0 ? "" : ", ";
+    text += HexLiteral(bytes[i]);
   }
   return text;
 }
@@ -59,9 +66,7 @@ DisassemblyText DisassembleImage(const intel_hex::Image& image, const Disassembl
       started = true;
     }
     if (lines >= limit) break;
-    char org[32];
-    std::snprintf(org, sizeof org, "        ORG     0%06Xh\n", static_cast<unsigned>(chunk.address + offset));
-    result.text += org;
+    result.text += "        ORG " + HexLiteral(chunk.address + static_cast<std::uint32_t>(offset)) + "\n";
     while (offset < chunk.bytes.size() && lines < limit) {
       const std::uint32_t address = chunk.address + static_cast<std::uint32_t>(offset);
       const std::uint8_t* bytes = chunk.bytes.data() + offset;

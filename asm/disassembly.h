@@ -1,6 +1,6 @@
 // A program image written back as assembler source: an ORG before each
 // run of bytes, then one line per instruction
-//         MOV     R0, #1234h               ; 00A000  E6 F0 34 12
+//         MOV R0, #1234h                   ; 00A000  E6 F0 34 12
 // and a DB line for bytes that are no instruction (with the reason), so
 // that the text assembles back to the same bytes.
 #pragma once

@@ -69,7 +69,8 @@ int Disassemble(const std::string& path, const DisassemblyRange& range) {
   }
   const agsi::intel_hex::ReadResult hex = agsi::intel_hex::Read(*text);
   if (!hex.errors.empty()) {
-    for (const std::string& error : hex.errors) std::fprintf(stderr, "%s:%s\n", path.c_str(), error.substr(4).c_str());
+    // The reader says "line N: message"; a file's faults read "FILE:N: message".
+    for (const std::string& error : hex.errors) std::fprintf(stderr, "%s:%s\n", path.c_str(), error.substr(5).c_str());
     return kExitFault;
   }
   const DisassemblyText out = DisassembleImage(hex.image, range);

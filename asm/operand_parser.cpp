@@ -2,26 +2,10 @@
 
 #include <span>
 
+#include "instruction_table.h"
+
 namespace agsi::assembler {
 namespace {
-
-struct ConditionName {
-  std::string_view name;
-  std::uint8_t code;
-};
-// The condition codes with their 4-bit numbers, as the instruction set
-// manual's table of condition codes lists them (several names share a code).
-constexpr ConditionName kConditions[] = {
-    {"cc_UC", 0x0},  {"cc_NET", 0x1}, {"cc_Z", 0x2},   {"cc_EQ", 0x2},   {"cc_NZ", 0x3},  {"cc_NE", 0x3},
-    {"cc_V", 0x4},   {"cc_NV", 0x5},  {"cc_N", 0x6},   {"cc_NN", 0x7},   {"cc_C", 0x8},   {"cc_ULT", 0x8},
-    {"cc_NC", 0x9},  {"cc_UGE", 0x9}, {"cc_SGT", 0xA}, {"cc_SLE", 0xB},  {"cc_SLT", 0xC}, {"cc_SGE", 0xD},
-    {"cc_UGT", 0xE}, {"cc_ULE", 0xF},
-};
-
-// The bit-addressable word of a GPR's bits. The bitoff field gives the
-// GPRs 0F0h..0FFh, which continue the SFR area's mapping
-// (bitoff 80h + k is the word 0FF00h + 2k), so Rn's bits sit at 0FFE0h + 2n.
-constexpr std::int64_t kGprBitWordBase = 0xFFE0;
 
 bool Fail(std::string& error, std::string message) {
   error = std::move(message);
@@ -110,7 +94,7 @@ std::optional<isa::Operand> RegisterNamed(std::string_view name) {
 }
 
 std::optional<std::uint8_t> ConditionCode(std::string_view name) {
-  for (const ConditionName& c : kConditions) {
+  for (const isa::ConditionName& c : isa::ConditionNames()) {
     if (EqualsNoCase(name, c.name)) return c.code;
   }
   return std::nullopt;
@@ -131,8 +115,7 @@ bool ParseOperand(const Operand& tokens, const OperandContext& context, isa::Ope
       out = *reg;
       if (tokens.size() == 1) return true;
       if (reg->syntax == isa::OperandSyntax::kWordRegister && IsPunct(tokens[1], ".")) {
-        out.syntax = isa::OperandSyntax::kBit;
-        out.value = kGprBitWordBase + 2 * reg->reg;
+        out.syntax = isa::OperandSyntax::kRegisterBit;
         return ParseBitNumber(all.subspan(2), context, out, error);
       }
       return Fail(error, "unexpected '" + std::string(tokens[1].spelling) + "' after register " +
@@ -147,10 +130,11 @@ bool ParseOperand(const Operand& tokens, const OperandContext& context, isa::Ope
     if (first.spelling.size() > 3 && EqualsNoCase(first.spelling.substr(0, 3), "cc_"))
       return Fail(error, "unknown condition code '" + std::string(first.spelling) + "'");
     if (tokens.size() == 1 && context.findBit) {
-      if (std::optional<isa::Operand> bit = context.findBit(first.spelling)) {
+      if (std::optional<isa::Operand> bit = context.findBit(first.spelling, error)) {
         out = *bit;
         return true;
       }
+      if (!error.empty()) return false;
     }
   }
   if (IsPunct(first, "#")) {

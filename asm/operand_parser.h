@@ -22,8 +22,9 @@ namespace agsi::assembler {
 
 struct OperandContext {
   const ExpressionContext* expression = nullptr;
-  // The bit symbol called `name`, if there is one.
-  std::function<std::optional<isa::Operand>(std::string_view name)> findBit;
+  // The bit symbol called `name`, if there is one; `error` set when it
+  // exists but cannot be used.
+  std::function<std::optional<isa::Operand>(std::string_view name, std::string& error)> findBit;
 };
 
 bool ParseOperand(const Operand& tokens, const OperandContext& context, isa::Operand& out, std::string& error);

@@ -87,14 +87,15 @@ class Loader {
 
   void Report(const Diagnostic* at, std::string message) {
     if (at != nullptr) {
-      source_.errors.push_back({at->file, at->line, std::move(message)});
+      source_.errors.push_back({at->file, at->line, std::move(message), at->sequence});
     } else {
-      source_.errors.push_back({path_, 0, std::move(message)});
+      source_.errors.push_back({path_, 0, std::move(message), 0});
     }
   }
 
+  // A fault of the statement being read, which goes next into the list.
   void Error(std::size_t file, std::size_t line, std::string message) {
-    source_.errors.push_back({source_.files[file], line, std::move(message)});
+    source_.errors.push_back({source_.files[file], line, std::move(message), source_.statements.size()});
   }
 
   void ParseLine(std::size_t file, std::size_t lineNumber, std::string_view line, const std::string& fileName) {
@@ -191,7 +192,7 @@ class Loader {
   }
 
   void Include(Statement& statement, const std::vector<Token>& tokens, std::size_t pos, const std::string& fileName) {
-    const Diagnostic here{source_.files[statement.file], statement.line, {}};
+    const Diagnostic here{source_.files[statement.file], statement.line, {}, source_.statements.size()};
     // The INCLUDE line itself shows in the listing; its label, if any, is
     // defined before the included lines.
     source_.statements.push_back(statement);

@@ -21,6 +21,9 @@ struct Diagnostic {
   std::string file;
   std::size_t line = 0;
   std::string message;
+  // The statement it belongs to, by position in the program with its
+  // includes, so that a run reports its faults in source order.
+  std::size_t sequence = 0;
 
   // Line 0: the fault concerns the file as a whole (it cannot be read).
   std::string ToString() const {

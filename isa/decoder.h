@@ -1,5 +1,12 @@
 // Bytes to instruction: the form the bytes match and the values of its
 // fields, as the CPU core and the disassembler use them.
+//
+// The CPU core decodes an address once and keeps the Decoded: it switches
+// on form->op (or FormIndex(*form) for a dense table of handlers), reads
+// each operand's kind for the addressing mode and its values below, and
+// takes form->length to advance IP and form->cycles as the base time.
+// FormatInstruction gives the trace its text (always the instruction, even
+// where DisassembleOne writes a DB line to keep the bytes).
 #pragma once
 
 #include <array>

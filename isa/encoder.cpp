@@ -60,21 +60,24 @@ struct Candidate {
 };
 
 // Whether the operands fit `form`: kFits with the raw values, kNoMatch on
-// syntax, or kOutOfRange with `error` naming the operand.
+// syntax, or kOutOfRange; with `why` set, the first misfit's reason naming
+// the operand is written there.
 Fit FitForm(const Form& form, std::span<const Operand> operands, std::uint32_t address, Candidate& candidate,
-            std::string& error) {
+            std::string* why) {
   if (static_cast<std::size_t>(form.OperandCount()) != operands.size()) return Fit::kNoMatch;
   candidate = Candidate{&form, {}, false};
   Fit result = Fit::kFits;
   for (std::size_t i = 0; i < operands.size(); ++i) {
-    OperandFit fit = FitOperand(form.operands[i].kind, operands[i], address, form.length);
+    std::string reason;
+    const bool explain = why != nullptr && result == Fit::kFits;
+    const OperandFit fit = FitOperand(form.operands[i].kind, operands[i], address, form.length, explain ? &reason : nullptr);
     if (fit.fit == Fit::kNoMatch) return Fit::kNoMatch;
     if (fit.fit == Fit::kOutOfRange && result == Fit::kFits) {
-      error = "operand " + std::to_string(i + 1) + ": " + fit.error;
+      if (explain) *why = "operand " + std::to_string(i + 1) + ": " + reason;
       result = Fit::kOutOfRange;
     }
     candidate.viaEsfr = candidate.viaEsfr || fit.viaEsfr;
-    candidate.fits[i] = std::move(fit);
+    candidate.fits[i] = fit;
   }
   return result;
 }
@@ -119,24 +122,18 @@ Encoding Encode(std::string_view mnemonic, std::span<const Operand> operands, st
   // final choice never grows.
   Candidate best;
   int bestScore = 0;
-  std::string rangeError;
-  std::uint8_t rangeErrorLength = 0;
+  const Form* misfit = nullptr;  // the longest form that the syntax fits but a value does not
   for (const Form* form : *forms) {
     Candidate candidate;
-    std::string error;
-    const Fit fit = FitForm(*form, operands, address, candidate, error);
+    const Fit fit = FitForm(*form, operands, address, candidate, nullptr);
     if (fit == Fit::kNoMatch) continue;
     if (fit == Fit::kOutOfRange) {
-      // The message of the most capable (longest) form that the syntax fits.
-      if (form->length > rangeErrorLength) {
-        rangeError = std::move(error);
-        rangeErrorLength = form->length;
-      }
+      if (misfit == nullptr || form->length > misfit->length) misfit = form;
       continue;
     }
     const int score = allKnown ? form->length * 2 + (candidate.viaEsfr ? 1 : 0) : -form->length;
     if (best.form == nullptr || score < bestScore) {
-      best = std::move(candidate);
+      best = candidate;
       bestScore = score;
     }
   }
@@ -144,8 +141,10 @@ Encoding Encode(std::string_view mnemonic, std::span<const Operand> operands, st
     Assemble(best, out);
     return out;
   }
-  if (!rangeError.empty()) {
-    out.error = std::move(rangeError);
+  if (misfit != nullptr) {
+    // The message of the most capable form that the syntax fits.
+    Candidate unused;
+    FitForm(*misfit, operands, address, unused, &out.error);
   } else {
     std::string upper(mnemonic);
     for (char& c : upper) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));

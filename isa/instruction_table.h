@@ -9,6 +9,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <span>
 #include <string_view>
@@ -119,6 +120,7 @@ struct Form {
 // The whole table. A form's index in it is stable for a build and may be
 // used by the core as a dense id (e.g. for a handler array).
 std::span<const Form> Forms();
+inline std::size_t FormIndex(const Form& form) { return static_cast<std::size_t>(&form - Forms().data()); }
 
 // The condition codes as the manual names them, the canonical name first
 // (the one the disassembler writes); aliases follow.

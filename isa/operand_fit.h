@@ -17,12 +17,14 @@ struct OperandFit {
   std::uint32_t raw = 0;   // the value for the operand's slot
   std::uint32_t raw2 = 0;  // the value for its second slot (displacement, bit position)
   bool viaEsfr = false;    // an ESFR reached by a short field (needs EXTR to mean it)
-  std::string error;       // kOutOfRange: why, without the operand number
 };
 
 // `address` and `length` place the instruction, for relative targets.
 // An operand that is not `known` fits by its syntax alone, with raw 0.
-OperandFit FitOperand(OperandKind kind, const Operand& operand, std::uint32_t address, std::uint8_t length);
+// With `why` set, a misfit's reason (without the operand number) is written
+// there; without, none is made.
+OperandFit FitOperand(OperandKind kind, const Operand& operand, std::uint32_t address, std::uint8_t length,
+                      std::string* why = nullptr);
 
 // The manual's name for an operand kind, for messages ("#data4", "mem").
 const char* KindName(OperandKind kind);

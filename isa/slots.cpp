@@ -58,7 +58,7 @@ std::uint32_t ReadSlot(Slot slot, const std::uint8_t* bytes) {
 void WriteSlot(Slot slot, std::uint32_t raw, std::uint8_t* bytes) {
   switch (slot) {
     case Slot::kNone: return;
-    case Slot::kBoth1: bytes[1] = Byte((bytes[1] & 0x00u) | (raw & 0x0F) | ((raw & 0x0F) << 4)); return;
+    case Slot::kBoth1: bytes[1] = Byte((raw & 0x0F) | ((raw & 0x0F) << 4)); return;
     case Slot::kWord2:
       bytes[2] = Byte(raw);
       bytes[3] = Byte(raw >> 8);

@@ -11,6 +11,7 @@
 #include <algorithm>
 #include <cctype>
 
+#include "alu.h"
 #include "cpu_state.h"
 #include "hex_text.h"
 
@@ -21,12 +22,7 @@ std::vector<InterruptSource> ChipInterruptSources();  // exceptions.cpp
 namespace {
 
 constexpr std::uint32_t kCodeMask = 0xFFFFFF;
-constexpr std::uint16_t kWdtcon = 0xFFAE;
-// The watchdog counts with fCPU/2 (WDTIN = 0) or fCPU/128 (WDTIN = 1) from
-// its reload value (WDTREL in WDTCON's high byte, as WDT's high byte) up to
-// FFFFh; the overflow resets the chip.
-constexpr std::uint64_t kWatchdogSlowPrescale = 128;
-constexpr std::uint64_t kWatchdogFastPrescale = 2;
+constexpr std::uint16_t kWdtcon = kAddrWdtcon;
 constexpr std::uint16_t kWdtconWatchdogReset = 1u << 1;  // WDTR: the last reset came from the watchdog
 
 bool SameName(std::string_view a, std::string_view b) {
@@ -40,9 +36,12 @@ std::string CodeAddressText(std::uint32_t address) {
   return HexText(address >> 16, 2).substr(2) + "'" + HexText(address & 0xFFFF, 4).substr(2);
 }
 
+// The jumps that, taken to themselves with interrupts disabled, can never
+// leave: their condition depends on flags and registers that the loop does
+// not change. A jump on a bit to itself is a polling loop (the bit may be a
+// peripheral's flag) and is not among them.
 bool IsJump(isa::Op op) {
-  return op == isa::Op::kJmpr || op == isa::Op::kJmpa || op == isa::Op::kJmpi || op == isa::Op::kJmps ||
-         op == isa::Op::kJb || op == isa::Op::kJnb || op == isa::Op::kJbc || op == isa::Op::kJnbs;
+  return op == isa::Op::kJmpr || op == isa::Op::kJmpa || op == isa::Op::kJmpi || op == isa::Op::kJmps;
 }
 
 // The first bytes of the protected instructions (SRST, IDLE, PWRDN,
@@ -59,14 +58,6 @@ Cpu::State::State(host::Simulator& simulator)
   interruptSources = ChipInterruptSources();
 }
 
-void Cpu::State::ServiceWatchdog() { watchdogStart = sim.Clock(); }
-
-std::uint64_t Cpu::State::WatchdogDeadline() const {
-  if (watchdogDisabled) return UINT64_MAX;
-  const std::uint16_t control = Peek16(kWdtcon);
-  const std::uint64_t counts = 0x10000u - (control & 0xFF00u);
-  return watchdogStart + counts * ((control & 1u) != 0 ? kWatchdogSlowPrescale : kWatchdogFastPrescale);
-}
 
 void Cpu::State::ResetRegisters() {
   for (const isa::ChipRegister& reg : isa::ChipRegisters()) {
@@ -87,6 +78,7 @@ void Cpu::State::ResetRegisters() {
   einitDone = false;
   watchdogDisabled = false;
   watchdogStart = sim.Clock();
+  ResetPeripherals();
   serviceDepth = 0;
   instructions = 0;
   pendingTraps = 0;
@@ -145,10 +137,13 @@ void Cpu::SetWatchpoint(std::uint32_t address, Access kinds, bool on) {
 }
 
 namespace {
-CachedInstruction& Slot(std::vector<std::unique_ptr<CachePage>>& cache, std::uint32_t address) {
+CachePage& PageOf(std::vector<std::unique_ptr<CachePage>>& cache, std::uint32_t address) {
   auto& page = cache[(address & kCodeMask) >> kCachePageBits];
   if (!page) page = std::make_unique<CachePage>();
-  return (*page)[(address & ((1u << kCachePageBits) - 1)) >> 1];
+  return *page;
+}
+CachedInstruction& Slot(std::vector<std::unique_ptr<CachePage>>& cache, std::uint32_t address) {
+  return PageOf(cache, address)[(address & ((1u << kCachePageBits) - 1)) >> 1];
 }
 }  // namespace
 
@@ -168,6 +163,10 @@ std::optional<std::uint16_t> Cpu::ReadRegister(std::string_view name) const {
   if (reg == nullptr) return std::nullopt;
   switch (s.wordKinds[(reg->address - kInternalFirst) / 2]) {
     case WordKind::kCore: return s.CoreRegister(reg->address);
+    case WordKind::kPeripheral:
+      // Timers are worked out from the clock when read; that changes no
+      // state the program could tell apart.
+      return const_cast<State&>(s).ReadPeripheral(reg->address);
     case WordKind::kHost:
       for (const host::ChipRegister& r : s.sim.Sfrs()) {
         if (r.address == reg->address) return r.value;
@@ -208,16 +207,6 @@ bool Cpu::WriteRegister(std::string_view name, std::uint16_t value) {
   return true;
 }
 
-// The 4 bytes at a code address, little-endian (zero beyond the memory space).
-std::uint32_t Cpu::State::CodeBytes(std::uint32_t address) const {
-  std::uint32_t bytes = 0;
-  if (address <= host::kMemorySize - 4) {
-    std::memcpy(&bytes, memory + address, 4);
-  } else {
-    for (std::uint32_t i = 0; address + i < host::kMemorySize; ++i) bytes |= std::uint32_t{memory[address + i]} << (8 * i);
-  }
-  return bytes;
-}
 
 bool Cpu::State::Fetchable(std::uint32_t address) const {
   if (address >= kInternalFirst && address <= kInternalLast) return true;
@@ -237,10 +226,63 @@ std::string Cpu::State::DisassembleAt(std::uint32_t address) const {
   return isa::FormatInstruction(decoded);
 }
 
+namespace {
+
+// The GPR a word operand names directly (Rw, or reg F0h-FFh), or -1.
+int DirectGpr(const isa::DecodedOperand& o) {
+  if (o.kind == isa::OperandKind::kRw) return o.reg;
+  if (o.kind == isa::OperandKind::kRegWord && o.value >= isa::kFirstGprShortAddress) return static_cast<int>(o.value & 0xF);
+  return -1;
+}
+
+bool IsImmediate(const isa::DecodedOperand& o) {
+  return o.kind == isa::OperandKind::kData3 || o.kind == isa::OperandKind::kData4 ||
+         o.kind == isa::OperandKind::kData16;
+}
+
+FastPath WordAluPath(isa::Op op) {
+  switch (op) {
+    case isa::Op::kAdd: return FastPath::kAdd;
+    case isa::Op::kAddc: return FastPath::kAddc;
+    case isa::Op::kSub: return FastPath::kSub;
+    case isa::Op::kSubc: return FastPath::kSubc;
+    case isa::Op::kCmp: return FastPath::kCmp;
+    case isa::Op::kXor: return FastPath::kXor;
+    case isa::Op::kAnd: return FastPath::kAnd;
+    case isa::Op::kOr: return FastPath::kOr;
+    case isa::Op::kMov: return FastPath::kMove;
+    default: return FastPath::kGeneral;
+  }
+}
+
+void ChooseFastPath(CachedInstruction& slot) {
+  const isa::Decoded& d = slot.decoded;
+  const isa::Op op = d.form->op;
+  slot.fast = FastPath::kGeneral;
+  slot.isJump = IsJump(op);
+  slot.length = d.length;
+  slot.cycles = d.form->cycles;
+  const int target = DirectGpr(d.operands[0]);
+  const int source = DirectGpr(d.operands[1]);
+  slot.target = static_cast<std::uint8_t>(target < 0 ? 0 : target);
+  slot.source = static_cast<std::uint8_t>(source < 0 ? 0 : source);
+  slot.fromRegister = source >= 0;
+  slot.immediate = static_cast<std::uint16_t>(d.operands[1].value);
+  if (op == isa::Op::kJmpr) {
+    slot.fast = FastPath::kJumpRelative;
+    slot.target = static_cast<std::uint8_t>(d.operands[0].value);  // the condition
+  } else if (target >= 0 && (source >= 0 || IsImmediate(d.operands[1]))) {
+    slot.fast = WordAluPath(op);
+  }
+}
+}  // namespace
+
 // Decodes the instruction at `address` into its cache slot. False (with the
 // trap entered) when there is none to run.
 bool Cpu::State::DecodeInto(CachedInstruction& slot, std::uint32_t address, std::uint32_t bytes) {
-  if (!Fetchable(address)) {
+  // A return to an odd address, or code where nothing is mapped: the
+  // illegal instruction access trap.
+  if ((address & 1u) != 0 || !Fetchable(address)) {
     EnterTrap(kTrapClassB, kTfrInstructionAccess);
     return false;
   }
@@ -259,45 +301,14 @@ bool Cpu::State::DecodeInto(CachedInstruction& slot, std::uint32_t address, std:
   slot.byteMask = slot.decoded.length == 4 ? 0xFFFFFFFFu : 0x0000FFFFu;
   slot.bytes = bytes & slot.byteMask;
   slot.valid = true;
+  ChooseFastPath(slot);
   return true;
 }
 
-void Cpu::State::StepOne() {
-  const std::uint32_t address = ProgramCounter();
-  instructionAddress = address;
-  CachedInstruction& slot = Slot(cache, address);
-  const std::uint32_t bytes = CodeBytes(address);
-  const std::uint64_t start = sim.Clock();
-  if ((!slot.valid || (bytes & slot.byteMask) != slot.bytes) && !DecodeInto(slot, address, bytes)) [[unlikely]] {
-    sim.Advance(kInterruptEntryCycles);
-    ++instructions;
-    return;
-  }
-  if (slot.breakpoint) [[unlikely]] {
-    if (!(skipBreakpointAt && resumeAddress == address)) {
-      skipBreakpointAt = true;
-      resumeAddress = address;
-      stop = {StopReason::kBreakpoint, address, "breakpoint at " + CodeAddressText(address)};
-      return;
-    }
-  }
-  skipBreakpointAt = false;
-  const isa::Decoded& d = slot.decoded;
-  if (traceSink) [[unlikely]] {
-    traceText = isa::FormatInstruction(d);
-    std::memcpy(traceBytes.data(), &slot.bytes, 4);
-    traceSink(TraceRecord{start, address, std::span<const std::uint8_t>(traceBytes.data(), d.length), traceText});
-  }
-  ip = static_cast<std::uint16_t>(ip + d.length);
-  extraCycles = 0;
-  notTakenSaving = 0;
-  try {
-    Execute(d);
-  } catch (const TrapSignal& trap) {
-    postIncrementRegister = -1;
-    EnterTrap(trap.trapNumber, trap.tfrBit);
-  }
-  if (pendingTraps != 0) [[unlikely]] {
+// After an instruction of the general path: the stack traps it raised, a
+// jump to itself with interrupts disabled, a data watchpoint, IDLE.
+void Cpu::State::FinishGeneral(const CachedInstruction& slot, std::uint32_t address) {
+  if (pendingTraps != 0) {
     const std::uint16_t traps = pendingTraps;
     pendingTraps = 0;
     if ((traps & kTfrStackOverflow) != 0) {
@@ -306,20 +317,109 @@ void Cpu::State::StepOne() {
       EnterTrap(kTrapStackUnderflow, kTfrStackUnderflow);
     }
   }
-  sim.Advance(d.form->cycles - notTakenSaving + extraCycles);
-  ++instructions;
-  if (sequenceCount > 0 && --sequenceCount == 0) {
-    extRegisters = extPage = extSegment = false;
+  if (sleeping) recheck = true;
+  if (slot.isJump) NoteJumpToSelf(slot, address);
+  if (watchHit) {
+    watchHit = false;
+    if (stop.reason == StopReason::kNone) {
+      stop = {StopReason::kWatchpoint, address, "data watchpoint hit by the instruction at " + CodeAddressText(address)};
+    }
+  }
+  if (stop.reason != StopReason::kNone) recheck = true;
+}
+
+void Cpu::State::NoteJumpToSelf(const CachedInstruction& slot, std::uint32_t address) {
+  if (ProgramCounter() == address && (psw & kPswIen) == 0 && stop.reason == StopReason::kNone) {
+    stop = {StopReason::kJumpToSelf, address,
+            "program stopped at " + CodeAddressText(address) + " (" + isa::FormatInstruction(slot.decoded) + ")"};
     recheck = true;
   }
-  if (sleeping) recheck = true;
-  if (IsJump(d.form->op) && ProgramCounter() == address && (psw & kPswIen) == 0 && stop.reason == StopReason::kNone) {
-    stop = {StopReason::kJumpToSelf, address,
-            "program stopped at " + CodeAddressText(address) + " (" + isa::FormatInstruction(d) + ")"};
+}
+
+// One instruction. Whatever ends the run (a stop) also sets `recheck`, so
+// that the batch loop tests one flag per instruction.
+[[gnu::always_inline]] inline void Cpu::State::StepOne() {
+  const std::uint32_t address = ProgramCounter();
+  instructionAddress = address;
+  const std::uint32_t pageNumber = address >> kCachePageBits;
+  if (pageNumber != lastPageNumber) [[unlikely]] {
+    lastPage = &PageOf(cache, address);
+    lastPageNumber = pageNumber;
   }
-  if (watchHit) [[unlikely]] {
-    watchHit = false;
-    if (stop.reason == StopReason::kNone) stop = {StopReason::kWatchpoint, address, "data watchpoint hit by the instruction at " + CodeAddressText(address)};
+  CachedInstruction& slot = (*lastPage)[(address & ((1u << kCachePageBits) - 1)) >> 1];
+  const std::uint32_t bytes = CodeBytes(address);
+  if ((!slot.valid || (bytes & slot.byteMask) != slot.bytes || (address & 1u) != 0) &&
+      !DecodeInto(slot, address, bytes)) [[unlikely]] {
+    sim.Advance(kInterruptEntryCycles);
+    ++instructions;
+    recheck = true;
+    return;
+  }
+  if (slot.breakpoint) [[unlikely]] {
+    if (skipBreakpointAt && resumeAddress == address) {
+      skipBreakpointAt = false;
+    } else {
+      skipBreakpointAt = true;
+      resumeAddress = address;
+      stop = {StopReason::kBreakpoint, address, "breakpoint at " + CodeAddressText(address)};
+      recheck = true;
+      return;
+    }
+  }
+  if (traceSink) [[unlikely]] {
+    traceText = isa::FormatInstruction(slot.decoded);
+    std::memcpy(traceBytes.data(), &slot.bytes, 4);
+    traceSink(TraceRecord{sim.Clock(), address, std::span<const std::uint8_t>(traceBytes.data(), slot.length), traceText});
+  }
+  ip = static_cast<std::uint16_t>(ip + slot.length);
+  std::uint64_t cycles = slot.cycles;
+  const FastPath path = slot.fast;
+  if (path >= FastPath::kAdd && path <= FastPath::kOr) {
+    const std::uint16_t x = Gpr(slot.target);
+    const std::uint16_t y = slot.fromRegister ? Gpr(slot.source) : slot.immediate;
+    const bool carry = (psw & kFlagC) != 0, zero = (psw & kFlagZ) != 0;
+    alu::Result r;
+    switch (path) {
+      case FastPath::kAdd: r = alu::Add(x, y, false, false, zero, false); break;
+      case FastPath::kAddc: r = alu::Add(x, y, carry, true, zero, false); break;
+      case FastPath::kSub:
+      case FastPath::kCmp: r = alu::Sub(x, y, false, false, zero, false); break;
+      case FastPath::kSubc: r = alu::Sub(x, y, carry, true, zero, false); break;
+      case FastPath::kXor: r = alu::Logic(static_cast<std::uint16_t>(x ^ y), y, false); break;
+      case FastPath::kAnd: r = alu::Logic(static_cast<std::uint16_t>(x & y), y, false); break;
+      default: r = alu::Logic(static_cast<std::uint16_t>(x | y), y, false); break;
+    }
+    psw = static_cast<std::uint16_t>((psw & ~kFlagsMask) | r.flags);
+    if (path != FastPath::kCmp) SetGpr(slot.target, r.value);
+  } else if (path == FastPath::kMove) {
+    const std::uint16_t value = slot.fromRegister ? Gpr(slot.source) : slot.immediate;
+    SetGpr(slot.target, value);
+    const std::uint16_t flags = alu::LowestNegative(value, false) | alu::ZeroNegative(value, false);
+    psw = static_cast<std::uint16_t>((psw & ~(kFlagE | kFlagZ | kFlagN)) | flags);
+  } else if (path == FastPath::kJumpRelative) {
+    if (Condition(slot.target)) {
+      ip = static_cast<std::uint16_t>(slot.decoded.operands[1].value);  // rel targets are even and in this segment
+      if (ip == (address & 0xFFFFu)) [[unlikely]] NoteJumpToSelf(slot, address);
+    } else {
+      cycles -= static_cast<std::uint64_t>(slot.cycles - slot.length);  // not taken: one instruction time less
+    }
+  } else {
+    extraCycles = 0;
+    notTakenSaving = 0;
+    try {
+      Execute(slot.decoded);
+    } catch (const TrapSignal& trap) {
+      postIncrementRegister = -1;
+      EnterTrap(trap.trapNumber, trap.tfrBit);
+    }
+    cycles = cycles - notTakenSaving + extraCycles;
+    FinishGeneral(slot, address);
+  }
+  sim.Advance(cycles);
+  ++instructions;
+  if (sequenceCount > 0 && --sequenceCount == 0) [[unlikely]] {
+    extRegisters = extPage = extSegment = false;
+    recheck = true;
   }
 }
 
@@ -339,6 +439,7 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
         if (s.knownHostRegisters != s.sim.Sfrs().size()) s.ClassifyInternalWords();
         if (s.sim.TakeStopRequest()) return stopHere(StopReason::kHostStop, s.ProgramCounter(), "stopped by request");
         if (s.sim.TakeResetRequest()) Reset();
+        s.RunPeripherals();
         if (s.sim.Clock() >= s.WatchdogDeadline()) {
           const std::uint32_t at = s.ProgramCounter();
           Reset();
@@ -359,7 +460,7 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
           s.recheck = true;
           continue;
         }
-        const std::uint64_t next = std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.WatchdogDeadline()});
+        const std::uint64_t next = std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.PeripheralDeadline()});
         if (!s.AnyWakeSource() || next == UINT64_MAX) {
           return stopHere(StopReason::kIdleForever, (s.ProgramCounter() - 4) & kCodeMask,
                           "IDLE with no interrupt that could end it");
@@ -369,12 +470,21 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
         continue;
       }
       const std::uint64_t limit =
-          std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.WatchdogDeadline()});
-      while (!s.recheck && executed < instructions && s.sim.Clock() < limit) {
+          std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.PeripheralDeadline()});
+      const std::uint64_t batch = instructions - executed;
+      std::uint64_t done = 0;
+      while (!s.recheck && done < batch && s.sim.Clock() < limit) {
         s.StepOne();
-        ++executed;
-        if (s.stop.reason != StopReason::kNone) [[unlikely]] return s.stop;
+        ++done;
       }
+      executed += done;
+      if (s.stop.reason == StopReason::kSoftwareReset) {
+        // SRST resets the chip as the reset pin does; the run stops there.
+        const Stop stop = s.stop;
+        Reset();
+        s.stop = stop;
+      }
+      if (s.stop.reason != StopReason::kNone) return s.stop;
       if (s.sim.Clock() >= limit) s.recheck = true;
     }
   } catch (const host::AccessViolation& violation) {

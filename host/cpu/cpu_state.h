@@ -13,6 +13,7 @@
 // and writes them through the Simulator so that their watches run.
 #pragma once
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <cstring>
@@ -25,6 +26,7 @@
 #include "cpu.h"
 #include "cpu_link.h"
 #include "decoder.h"
+#include "peripherals.h"
 #include "simulator.h"
 
 namespace agsi::cpu {
@@ -94,14 +96,33 @@ struct InterruptSource {
   std::uint8_t trapNumber;
 };
 
+// The instructions of a compute loop run without the general operand
+// machinery: a word ALU operation or a move between GPRs and immediates,
+// and the relative jump. Chosen once, when the instruction is decoded.
+enum class FastPath : std::uint8_t {
+  kGeneral,
+  kAdd, kAddc, kSub, kSubc, kCmp, kXor, kAnd, kOr,  // word Rw, Rw / Rw, #data
+  kMove,                                            // MOV Rw, Rw / Rw, #data
+  kJumpRelative,                                    // JMPR cc, rel
+};
+
 // One decoded instruction in the cache, valid while the memory still holds
 // the bytes it was decoded from.
-struct CachedInstruction {
-  isa::Decoded decoded;
+struct alignas(64) CachedInstruction {
+  // What the run loop reads for every instruction first, in one cache line.
   std::uint32_t bytes = 0;      // the instruction's bytes, little-endian, unused ones zero
   std::uint32_t byteMask = 0;   // which of `bytes` belong to it
   bool valid = false;
   bool breakpoint = false;
+  FastPath fast = FastPath::kGeneral;
+  bool isJump = false;         // a jump that may land on itself (the end of a test program)
+  bool fromRegister = false;   // the fast path's source is `source`, else `immediate`
+  std::uint8_t length = 0;     // the form's length and base cycles, at hand
+  std::uint8_t cycles = 0;
+  std::uint8_t target = 0;     // the fast path's GPR
+  std::uint8_t source = 0;     // its source GPR
+  std::uint16_t immediate = 0; // or its immediate value
+  isa::Decoded decoded;
 };
 inline constexpr std::uint32_t kCachePageBits = 8;  // 256 bytes: 128 instruction slots
 inline constexpr std::uint32_t kCacheSlots = (1u << kCachePageBits) / 2;
@@ -163,6 +184,8 @@ struct Cpu::State : host::CpuLink {
 
   // ---- decode cache: 64 Ki pages of 256 bytes, made when first used ----
   std::vector<std::unique_ptr<CachePage>> cache;
+  CachePage* lastPage = nullptr;  // the page the last instruction came from
+  std::uint32_t lastPageNumber = UINT32_MAX;
   std::vector<bool> loadedWords;  // words placed by LoadCode (a trap vector holds code only there)
 
   // ---- debugging ----
@@ -244,19 +267,69 @@ struct Cpu::State : host::CpuLink {
   std::uint16_t Operand(const isa::DecodedOperand& o, bool byte);
   Location Locate(const isa::DecodedOperand& o, bool byte);
   void Jump(std::uint32_t target);
-  bool Condition(std::uint8_t code) const;
+  // The condition codes as the manual's table defines them.
+  bool Condition(std::uint8_t code) const {
+    const bool n = (psw & kFlagN) != 0, c = (psw & kFlagC) != 0, v = (psw & kFlagV) != 0, z = (psw & kFlagZ) != 0,
+               e = (psw & kFlagE) != 0;
+    switch (code & 0xF) {
+      case 0x0: return true;              // cc_UC
+      case 0x1: return !z && !e;          // cc_NET
+      case 0x2: return z;                 // cc_Z, cc_EQ
+      case 0x3: return !z;                // cc_NZ, cc_NE
+      case 0x4: return v;                 // cc_V
+      case 0x5: return !v;                // cc_NV
+      case 0x6: return n;                 // cc_N
+      case 0x7: return !n;                // cc_NN
+      case 0x8: return c;                 // cc_C, cc_ULT
+      case 0x9: return !c;                // cc_NC, cc_UGE
+      case 0xA: return !((n != v) || z);  // cc_SGT
+      case 0xB: return (n != v) || z;     // cc_SLE
+      case 0xC: return n != v;            // cc_SLT
+      case 0xD: return n == v;            // cc_SGE
+      case 0xE: return !(c || z);         // cc_UGT
+      default: return c || z;             // cc_ULE
+    }
+  }
 
-  // ---- peripherals ----
+  // ---- peripherals (gpt1.cpp, asc0.cpp, watchdog.cpp) ----
   std::uint64_t watchdogStart = 0;  // the clock when WDT last started counting from its reload value
+  Gpt1State gpt1;
+  Asc0State asc0;
   void ServiceWatchdog();
   std::uint64_t WatchdogDeadline() const;
+  std::uint16_t WatchdogCount() const;
+  // The earliest cycle at which a peripheral has something to do.
+  std::uint64_t PeripheralDeadline() const {
+    return std::min({WatchdogDeadline(), gpt1.nextEvent, asc0.shiftEnd});
+  }
+  // Brings GPT1 and ASC0 up to the clock (their events on the way).
+  void RunPeripherals();
+  void ResetPeripherals();
+  std::uint16_t ReadPeripheral(std::uint32_t address);
+  void WritePeripheral(std::uint32_t address, std::uint16_t value);
+  void SyncGpt1();
+  void ScheduleGpt1();
+  void SyncAsc0();
+  void SendByte(std::uint8_t byte);
+  void RaiseRequest(std::uint32_t controlAddress);
 
   // ---- fetch, decode and one instruction (cpu.cpp) ----
-  std::uint32_t CodeBytes(std::uint32_t address) const;
+  // The 4 bytes at a code address, little-endian (zero beyond the memory space).
+  std::uint32_t CodeBytes(std::uint32_t address) const {
+    std::uint32_t bytes = 0;
+    if (address <= host::kMemorySize - 4) [[likely]] {
+      std::memcpy(&bytes, memory + address, 4);
+    } else {
+      for (std::uint32_t i = 0; address + i < host::kMemorySize; ++i) bytes |= std::uint32_t{memory[address + i]} << (8 * i);
+    }
+    return bytes;
+  }
   bool Fetchable(std::uint32_t address) const;
   std::string DisassembleAt(std::uint32_t address) const;
   bool DecodeInto(CachedInstruction& slot, std::uint32_t address, std::uint32_t bytes);
   void StepOne();
+  void FinishGeneral(const CachedInstruction& slot, std::uint32_t address);
+  void NoteJumpToSelf(const CachedInstruction& slot, std::uint32_t address);
   std::array<std::uint8_t, 4> traceBytes{};
 
   // ---- reset and memory layout (cpu.cpp) ----

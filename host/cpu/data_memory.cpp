@@ -45,6 +45,7 @@ void Cpu::State::ClassifyInternalWords() {
     mark(a, WordKind::kCore);
   }
   for (const InterruptSource& source : interruptSources) mark(source.controlAddress, WordKind::kInterruptControl);
+  for (std::uint32_t a : kPeripheralRegisters) mark(a, WordKind::kPeripheral);
   for (const host::ChipRegister& reg : sim.Sfrs()) mark(reg.address, WordKind::kHost);
   knownHostRegisters = sim.Sfrs().size();
 }
@@ -98,8 +99,8 @@ std::uint16_t Cpu::State::ReadInternal(std::uint32_t address) {
   const WordKind kind = wordKinds[(address - kInternalFirst) / 2];
   switch (kind) {
     case WordKind::kPlain:
-    case WordKind::kInterruptControl:
-    case WordKind::kPeripheral: return Peek16(address);
+    case WordKind::kInterruptControl: return Peek16(address);
+    case WordKind::kPeripheral: return ReadPeripheral(address);
     case WordKind::kCore: {
       const std::uint16_t value = CoreRegister(address);
       if (address == kAddrMdl) mdc &= static_cast<std::uint16_t>(~kMdcMdriu);  // reading MDL frees MD
@@ -115,8 +116,11 @@ std::uint16_t Cpu::State::ReadInternal(std::uint32_t address) {
 void Cpu::State::WriteInternal(std::uint32_t address, std::uint16_t value) {
   const WordKind kind = wordKinds[(address - kInternalFirst) / 2];
   switch (kind) {
-    case WordKind::kPlain:
-    case WordKind::kPeripheral: Poke16(address, value); break;
+    case WordKind::kPlain: Poke16(address, value); break;
+    case WordKind::kPeripheral:
+      WritePeripheral(address, value);
+      recheck = true;
+      break;
     case WordKind::kInterruptControl:
       Poke16(address, value);
       recheck = true;
@@ -178,6 +182,8 @@ void Cpu::State::WriteByte(std::uint32_t address, std::uint8_t value) {
     std::uint16_t old = Peek16(word);
     if (kind == WordKind::kCore) {
       old = CoreRegister(word);
+    } else if (kind == WordKind::kPeripheral) {
+      old = ReadPeripheral(word);
     } else if (kind == WordKind::kHost) {
       const auto& sfrs = sim.Sfrs();
       const auto it = std::find_if(sfrs.begin(), sfrs.end(), [word](const host::ChipRegister& r) { return r.address == word; });

@@ -21,29 +21,6 @@ bool IsByteOp(Op op) {
 
 }  // namespace
 
-bool Cpu::State::Condition(std::uint8_t code) const {
-  const bool n = (psw & kFlagN) != 0, c = (psw & kFlagC) != 0, v = (psw & kFlagV) != 0, z = (psw & kFlagZ) != 0,
-             e = (psw & kFlagE) != 0;
-  switch (code & 0xF) {
-    case 0x0: return true;             // cc_UC
-    case 0x1: return !z && !e;         // cc_NET
-    case 0x2: return z;                // cc_Z, cc_EQ
-    case 0x3: return !z;               // cc_NZ, cc_NE
-    case 0x4: return v;
-    case 0x5: return !v;
-    case 0x6: return n;
-    case 0x7: return !n;
-    case 0x8: return c;                // cc_C, cc_ULT
-    case 0x9: return !c;               // cc_NC, cc_UGE
-    case 0xA: return !((n != v) || z); // cc_SGT
-    case 0xB: return (n != v) || z;    // cc_SLE
-    case 0xC: return n != v;           // cc_SLT
-    case 0xD: return n == v;           // cc_SGE
-    case 0xE: return !(c || z);        // cc_UGT
-    default: return c || z;            // cc_ULE
-  }
-}
-
 // The place an operand names. [-Rw] is decremented here; [Rw+] is
 // incremented after the operation (so that MOV R1, [R1+] leaves the
 // incremented pointer, as the manual's sequence of steps does).
@@ -90,10 +67,12 @@ std::uint16_t Cpu::State::Operand(const isa::DecodedOperand& o, bool byte) {
   }
 }
 
+// A branch to an odd address is the illegal instruction access trap; the
+// IP it pushes is that odd target (as the manual says of this trap).
 void Cpu::State::Jump(std::uint32_t target) {
-  if ((target & 1u) != 0) throw TrapSignal{kTfrInstructionAccess, kTrapClassB};
   csp = static_cast<std::uint16_t>((target >> 16) & 0xFFu);
   ip = static_cast<std::uint16_t>(target);
+  if ((target & 1u) != 0) throw TrapSignal{kTfrInstructionAccess, kTrapClassB};
 }
 
 void Cpu::State::Execute(const isa::Decoded& d) {

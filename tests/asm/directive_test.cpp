@@ -50,7 +50,7 @@ TEST(Directives, FaultsOfDirectives) {
       {" ORG 1, 2", "<text>:1: ORG takes 1 operand, not 2"},
       {" DB", "<text>:1: DB needs at least one value"},
       {" DB 1,,2", "<text>:1: empty operand"},
-      {"X BIT 5", "<text>:1: BIT needs a bit such as P2.3 or 0FD00h.15"},
+      {"X BIT 5", "<text>:1: BIT needs a bit such as P2.3, 0FD00h.15 or R4.0"},
       {"X BIT P2.16", "<text>:1: bit number 16 out of range 0..15"},
       {"lab: X EQU 1", "<text>:1: a label cannot stand before EQU"},
       {"a: DB 1\na: DB 2", "<text>:2: 'a' is already defined at <text>:1"},
@@ -69,12 +69,41 @@ TEST(Directives, FaultsOfDirectives) {
 }
 
 TEST(Directives, EveryFaultOfARunIsReported) {
-  const Assembly assembly = AssembleText(" DW undefined1\n DB 300\n\n DW undefined2\n ALIGN 7\n");
+  // In source order, whether found while reading a line or in the passes.
+  const Assembly assembly =
+      AssembleText(" DW undefined1\n DB 300\n DB 1 ! 2\n DW undefined2\n ALIGN 7\n DB (1\n");
   EXPECT_EQ(ErrorsOf(assembly),
             "<text>:1: undefined symbol 'undefined1'\n"
             "<text>:2: value 300 out of range for a byte (-128..255)\n"
+            "<text>:3: unexpected character '!'\n"
             "<text>:4: undefined symbol 'undefined2'\n"
-            "<text>:5: ALIGN needs a power of two from 1 to 65536, not 7\n");
+            "<text>:5: ALIGN needs a power of two from 1 to 65536, not 7\n"
+            "<text>:6: bracket not closed\n");
+}
+
+TEST(Directives, AFloodOfFaultsStopsAtTheLimitWithANote) {
+  std::string source;
+  for (int i = 0; i < 300; ++i) source += " DB missing\n";
+  const Assembly assembly = AssembleText(source);
+  ASSERT_EQ(assembly.errors.size(), kMaxErrors + 1);
+  EXPECT_EQ(assembly.errors[kMaxErrors - 1].ToString(), "<text>:200: undefined symbol 'missing'");
+  EXPECT_EQ(assembly.errors[kMaxErrors].ToString(), "<text>:200: more faults follow; fix these first");
+}
+
+TEST(Directives, SymbolsThatDependOnThemselvesAreFaults) {
+  struct Case {
+    const char* source;
+    const char* error;
+  } cases[] = {
+      {"X EQU Y + 1\nY EQU X + 1\n DW X", "<text>:1: 'Y' has no value (its definition depends on itself or has a fault)"},
+      {" DW Z\nZ EQU Z", "<text>:1: 'Z' has no value (its definition depends on itself or has a fault)"},
+      {"A BIT B\nB BIT A\n BSET A", "<text>:1: 'B' has no value (its definition depends on itself or has a fault)"},
+  };
+  for (const Case& c : cases) {
+    const Assembly assembly = AssembleText(c.source);
+    ASSERT_FALSE(assembly.Ok()) << c.source;
+    EXPECT_EQ(assembly.errors.front().ToString(), c.error) << c.source;
+  }
 }
 
 TEST(Directives, BitSymbols) {
@@ -98,7 +127,7 @@ TEST(Reports, ListingAndSymbolMap) {
       "        ORG 0A000h\n"
       "start:  NOP\n"
       "table:  DB 1, 2, 3, 4, 5, 6\n"
-      "NEG     EQU -5\n"
+      "MINUS   EQU -5\n"
       "BIG     EQU 1000000h\n");
   ASSERT_TRUE(assembly.Ok()) << ErrorsOf(assembly);
   EXPECT_EQ(FormatListing(assembly),
@@ -110,9 +139,9 @@ TEST(Reports, ListingAndSymbolMap) {
             "00A000   CC 00            4  start:  NOP\n"
             "00A002   01 02 03 04      5  table:  DB 1, 2, 3, 4, 5, 6\n"
             "00A006   05 06\n"
-            "=-5                       6  NEG     EQU -5\n"
+            "=-5                       6  MINUS   EQU -5\n"
             "=1000000                  7  BIG     EQU 1000000h\n");
-  // By address, then name; NEG and BIG lie outside the address space.
+  // By address, then name; MINUS and BIG lie outside the address space.
   EXPECT_EQ(FormatSymbolMap(assembly),
             "# agsi-asm symbol map: NAME ADDRESS (hexadecimal), by address\n"
             "COUNT 0x000003\n"
@@ -169,6 +198,17 @@ TEST(Program, FaultsGiveFileLineStatusOneAndNoOutput) {
   EXPECT_EQ(run.output, folder.Path("parts.inc") + ":2: undefined symbol 'bad_name'\n" + source +
                             ":3: value 458752 out of range for a word (-32768..65535)\n");
   EXPECT_EQ(folder.Files(), (std::vector<std::string>{"broken.asm", "parts.inc"}));
+}
+
+TEST(Program, AnOutputThatCannotBeWrittenLeavesNoneOfTheOthers) {
+  ScratchFolder folder;
+  const std::string source = folder.Write("ok.asm", " NOP\n");
+  const std::string listing = folder.Path("no/such/folder/ok.lst");
+  const auto run = RunCommand(kProgram + " -l " + Quote(listing) + " " + Quote(source));
+  EXPECT_EQ(run.status, 1);
+  EXPECT_EQ(run.output, "agsi-asm: " + listing +
+                            ": cannot create a temporary file beside it: No such file or directory\n");
+  EXPECT_EQ(folder.Files(), std::vector<std::string>{"ok.asm"});
 }
 
 TEST(Program, UsageFaults) {

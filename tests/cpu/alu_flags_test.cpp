@@ -70,7 +70,7 @@ const Expected kCases[] = {
     {"BXOR 1,1", {0x0002, C | V}},
     {"BCMP 0,0 changes nothing", {0x0002, Z}},
     {"BMOV from a 1 bit", {0x8002, N}},
-    {"BMOVN from a 1 bit", {0x8000, N | V}},
+    {"BMOVN from a 1 bit", {0x8000, N}},
     {"BFLDL FFFFh,#0Fh,#35h", {0xFFF5, N}},
     {"BFLDH FFF5h,#F0h,#00h", {0x0FF5, 0}},
     {"BFLDH/BFLDL to zero", {0x0000, Z}},

@@ -22,6 +22,18 @@ run_example() {
   grep -q "LED5..LED0" <<<"$out" || fail "$program: Keylamp was not loaded: $out"
 }
 
+# Assembles a small program with an installed agsi-asm, from an unrelated
+# folder, and checks the HEX file's data record.
+run_assembler() {
+  local program=$1
+  mkdir -p "$work/asm"
+  printf ' ORG 200h\nstart: MOV R1, #3\n JMPR cc_UC, start\n' >"$work/asm/tiny.asm"
+  (cd "$work/asm" && "$program" tiny.asm) || fail "$program exited $?"
+  # E0 31 (MOV R1, #3), 0D FE (JMPR back 2 words): 04+02+00+00+E0+31+0D+FE = 222h -> DEh
+  grep -qx ':04020000E0310DFEDE' "$work/asm/tiny.hex" || fail "$program: unexpected HEX: $(cat "$work/asm/tiny.hex")"
+  rm -rf "$work/asm"
+}
+
 check_runpaths() {
   local file
   for file in "$@"; do
@@ -40,8 +52,10 @@ for library in libagsihost_core.so libagsihost.so libglyphpane.so libkeylamp.so;
 done
 [ -f "$tree/share/agsi-host/examples/calculator.lua" ] || fail "no examples"
 [ -f "$tree/share/doc/agsi-host/README.md" ] || fail "no README"
-check_runpaths "$tree/bin/agsi-host" "$tree"/lib/agsi-host/*.so
+[ -x "$tree/bin/agsi-asm" ] || fail "no bin/agsi-asm"
+check_runpaths "$tree/bin/agsi-host" "$tree/bin/agsi-asm" "$tree"/lib/agsi-host/*.so
 run_example "$tree/bin/agsi-host" "$tree/share/agsi-host/examples"
+run_assembler "$tree/bin/agsi-asm"
 # Moved elsewhere, it still runs: the tree is relocatable.
 mv "$tree" "$work/moved"
 run_example "$work/moved/bin/agsi-host" "$work/moved/share/agsi-host/examples"
@@ -54,4 +68,5 @@ grep -q "Depends:.*libqt6widgets6" <<<"$info" || fail "the package does not depe
 dpkg-deb -x "$deb" "$work/unpacked"
 check_runpaths "$work/unpacked/usr/bin/agsi-host" "$work/unpacked/usr/lib/agsi-host"/*.so
 run_example "$work/unpacked/usr/bin/agsi-host" "$work/unpacked/usr/share/agsi-host/examples"
+run_assembler "$work/unpacked/usr/bin/agsi-asm"
 echo "install tree and package run their examples"
