@@ -79,9 +79,13 @@ cpu::Stop Firmware::Run(std::uint64_t cycle, std::uint64_t instructions, std::op
   cpu::Stop stop;
   if (instructions > 0 && (breakpoints_.contains(start) || (alsoStopAt && *alsoStopAt == start))) {
     // Step off the breakpoint the run stands on: a run goes on from there.
-    cpu_->SetBreakpoint(start, false);
+    // The core passes a breakpoint where the last run stopped at it; where
+    // it did not (a step came here), it stops at once, and the second try
+    // passes. Either way the core's memory of the stop is used up here.
+    if (temporary) cpu_->SetBreakpoint(start, true);
     stop = cpu_->Run(cycle, 1);
-    if (breakpoints_.contains(start)) cpu_->SetBreakpoint(start, true);
+    if (stop.reason == cpu::StopReason::kBreakpoint && stop.address == start) stop = cpu_->Run(cycle, 1);
+    if (temporary) cpu_->SetBreakpoint(start, false);
     --instructions;
   }
   if (stop.reason == cpu::StopReason::kNone && instructions > 0 && simulator_.Clock() < cycle) {
