@@ -248,6 +248,16 @@ TEST(Firmware, TheTraceHasALinePerInstructionWithTheRegistersItChanged) {
   EXPECT_EQ(lines[17], "          42  00'000A  0D FF        JMPR cc_UC, 0Ah  <done>");
 }
 
+// The README's example: key_lcd.asm scans the panel's keys and writes each
+// key's label to the LCD; key_lcd.lua clicks the keys and checks the LCD.
+TEST(Firmware, TheExampleScriptClicksKeysAndTheProgramShowsThemOnTheLcd) {
+  const ProgramRun run = RunAgsiHost({"--firmware", Program("examples/key_lcd"),
+                                      std::string(EXAMPLES_FOLDER) + "/firmware/key_lcd.lua", "7", "+", "3", "=", "cos"});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  EXPECT_NE(run.out.find("LCD shows: 7+3=c "), std::string::npos) << run.out;
+  EXPECT_NE(run.out.find("|7+3=c                   |"), std::string::npos) << run.out;
+}
+
 // The dump's cpu.ip, read back through gtkwave's converters: (time in the
 // dump's 10 ns units, value) at each change.
 std::vector<std::pair<uint64_t, uint64_t>> ProgramCounterWave(const std::string& vcd) {
