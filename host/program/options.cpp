@@ -123,7 +123,7 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
   }
   if (headless && gui) return OptionError{"--gui and --headless exclude each other: give one of them"};
   if (options.script.empty() && !options.firmware && !options.help && !options.version) {
-    return OptionError{"no script given (and no --firmware)"};
+    return OptionError{"no script given"};
   }
   if (!options.firmware) {
     if (options.traceCpu) return OptionError{"--trace-cpu needs a program: give --firmware FILE.hex"};

@@ -234,7 +234,7 @@ TEST(FirmwareOptions, MistakesAreNamed) {
       {{"--trace-cpu", "run.lua"}, "--trace-cpu needs a program: give --firmware FILE.hex"},
       {{"--symbols", "p.map", "run.lua"}, "--symbols needs a program: give --firmware FILE.hex"},
       {{"--realtime", "--speed", "3", "--firmware", "p.hex"}, "--realtime and --speed exclude each other"},
-      {{"--report-json", "r.json"}, "no script given (and no --firmware)"},
+      {{"--report-json", "r.json"}, "no script given"},
   };
   for (const auto& c : cases) {
     auto parsed = ParseOptions(c.arguments);
