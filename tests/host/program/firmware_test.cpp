@@ -248,6 +248,19 @@ TEST(Firmware, TheTraceHasALinePerInstructionWithTheRegistersItChanged) {
   EXPECT_EQ(lines[17], "          42  00'000A  0D FF        JMPR cc_UC, 0Ah  <done>");
 }
 
+// The processor takes a plug-in's stop request to end its run; the whole
+// run must end there too, not go on until the cycle limit.
+TEST(Firmware, APluginsStopRequestEndsTheRun) {
+  const std::string json = WriteScript("stop.json", "");
+  const ProgramRun run = RunAgsiHost({"--plugin", STOPPING_PLUGIN, "--firmware", Program("write_stop"), "--cycles",
+                                      "1000000", "--report-json", json});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("stopped by a plug-in"), std::string::npos) << run.out;
+  const auto fields = ReadJson(json);
+  EXPECT_EQ(fields.at("stop.reason"), "plugin-stop");
+  EXPECT_LT(std::stoull(fields.at("cycles")), 100u) << "the program ran on after the request";
+}
+
 // The README's example: key_lcd.asm scans the panel's keys and writes each
 // key's label to the LCD; key_lcd.lua clicks the keys and checks the LCD.
 TEST(Firmware, TheExampleScriptClicksKeysAndTheProgramShowsThemOnTheLcd) {
