@@ -223,6 +223,9 @@ local ok, message = pcall(cpu.run_until, "start", 200)
 expect(not ok and message:find("start not reached within 200 cycles"), message)
 expect(cpu.disassemble("loop", 2):find("ADD R1, #1h"), cpu.disassemble("loop", 2))
 expect(cpu.ended() == nil, "the counter never stops by itself")
+local loaded, problem = pcall(cpu.symbols, "/nonexistent/x.map")
+expect(not loaded and problem:find("cannot read the symbol map /nonexistent/x.map: No such file or directory", 1, true),
+       problem)
 print("bench done at R1=" .. string.format("%04X", cpu.reg("R1")))
 )lua");
   const ProgramRun run = RunAgsiHost({"--firmware", Program("counter"), script, Map("counter")});
