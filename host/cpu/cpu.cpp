@@ -77,7 +77,7 @@ void Cpu::State::ResetRegisters() {
   sleeping = false;
   einitDone = false;
   watchdogDisabled = false;
-  watchdogStart = sim.Clock();
+  watchdogStart = Now();
   ResetPeripherals();
   serviceDepth = 0;
   instructions = 0;
@@ -427,6 +427,7 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
   State& s = *state_;
   s.stop = {};
   s.watchHit = false;
+  s.FollowClock();
   std::uint64_t executed = 0;
   const auto stopHere = [&](StopReason reason, std::uint32_t address, std::string message) {
     s.stop = {reason, address, std::move(message)};
@@ -478,6 +479,7 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
         ++done;
       }
       executed += done;
+      s.lastClock = s.sim.Clock();
       if (s.stop.reason == StopReason::kSoftwareReset) {
         // SRST resets the chip as the reset pin does; the run stops there.
         const Stop stop = s.stop;

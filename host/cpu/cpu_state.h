@@ -259,7 +259,7 @@ struct Cpu::State : host::CpuLink {
   bool TakeInterrupt();  // the highest request above the CPU level, when interrupts are enabled
   bool AnyWakeSource() const;
   bool RequestPending() const;
-  std::uint16_t ReadControl(std::uint32_t address);
+  std::uint16_t ReadControl(std::uint32_t address) const;
   void WriteControl(std::uint32_t address, std::uint16_t value);
 
   // ---- execution (execute.cpp) ----
@@ -292,7 +292,10 @@ struct Cpu::State : host::CpuLink {
   }
 
   // ---- peripherals (gpt1.cpp, asc0.cpp, watchdog.cpp) ----
-  std::uint64_t watchdogStart = 0;  // the clock when WDT last started counting from its reload value
+  // The clock when WDT last started counting from its reload value (signed:
+  // before cycle 0 once the host has restarted its clock).
+  std::int64_t watchdogStart = 0;
+  std::int64_t Now() const { return static_cast<std::int64_t>(sim.Clock()); }
   Gpt1State gpt1;
   Asc0State asc0;
   void ServiceWatchdog();
@@ -305,12 +308,17 @@ struct Cpu::State : host::CpuLink {
   // Brings GPT1 and ASC0 up to the clock (their events on the way).
   void RunPeripherals();
   void ResetPeripherals();
+  // The host restarted its clock (RestartClock): every time the core keeps
+  // moves back by the same amount, as the host's timers do.
+  void FollowClock();
+  std::uint64_t lastClock = 0;
   std::uint16_t ReadPeripheral(std::uint32_t address);
   void WritePeripheral(std::uint32_t address, std::uint16_t value);
   void SyncGpt1();
   void ScheduleGpt1();
   void SyncAsc0();
   void SendByte(std::uint8_t byte);
+  void WriteAsc0(std::uint32_t address, std::uint16_t value);
   void RaiseRequest(std::uint32_t controlAddress);
 
   // ---- fetch, decode and one instruction (cpu.cpp) ----
