@@ -72,7 +72,7 @@ TEST(Firmware, AProgramAloneRunsUntilItJumpsToItselfAndTheReportSaysWhere) {
       RunAgsiHost({"--firmware", Program("sum_loop"), "--symbols", Map("sum_loop"), "--report-json", json});
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("program stopped at 00'000A done (JMPR cc_UC, 0Ah) after 18 instructions, 46 cycles: "
+  EXPECT_NE(run.out.find("program stopped at 00'000A done (JMPR cc_UC, $) after 18 instructions, 46 cycles: "
                          "a jump to itself with interrupts disabled\n"),
             std::string::npos)
       << run.out;
