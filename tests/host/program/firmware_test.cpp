@@ -251,6 +251,24 @@ TEST(Firmware, TheTraceHasALinePerInstructionWithTheRegistersItChanged) {
   EXPECT_EQ(lines[17], "          42  00'000A  0D FF        JMPR cc_UC, 0Ah  <done>");
 }
 
+// What the program sends through ASC0 is the run's console: in the
+// printout, in the JSON report and for the script's console().
+TEST(Firmware, TheConsoleShowsWhatTheProgramSent) {
+  const std::string json = WriteScript("console.json", "");
+  const ProgramRun alone = RunAgsiHost({"--firmware", Program("console_hello"), "--report-json", json});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_NE(alone.out.find("Console (ASC0)\n  Hi\n  there\n"), std::string::npos) << alone.out;
+  EXPECT_EQ(ReadJson(json).at("console"), "Hi\\nthere") << "the JSON string holds an escaped line feed";
+
+  const std::string script = WriteScript("console.lua", R"lua(
+wait_until(function() return console() == "Hi\nthere" end, 100000)
+print("console seen at cycle " .. clock())
+)lua");
+  const ProgramRun bench = RunAgsiHost({"--firmware", Program("console_hello"), script});
+  ASSERT_EQ(bench.status, 0) << bench.err;
+  EXPECT_NE(bench.out.find("console seen at cycle "), std::string::npos) << bench.out;
+}
+
 // The processor takes a plug-in's stop request to end its run; the whole
 // run must end there too, not go on until the cycle limit.
 TEST(Firmware, APluginsStopRequestEndsTheRun) {
