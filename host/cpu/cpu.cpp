@@ -34,6 +34,7 @@ void Cpu::State::ResetRegisters() {
   extRegisters = extPage = extSegment = false;
   sleeping = false;
   einitDone = false;
+  poweredDown = false;
   watchdogDisabled = false;
   watchdogStart = Now();
   ResetPeripherals();

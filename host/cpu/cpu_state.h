@@ -175,6 +175,7 @@ struct Cpu::State : host::CpuLink {
   std::uint16_t pendingTraps = 0; // TFR bits of stack traps raised by this instruction
   bool sleeping = false;
   bool einitDone = false;
+  bool poweredDown = false;       // PWRDN ran: nothing runs until a reset
   bool watchdogDisabled = false;
   int serviceDepth = 0;           // interrupt and trap routines entered and not yet left
   bool recheck = true;            // look at interrupts and host requests before the next instruction

@@ -138,6 +138,10 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
   s.stop = {};
   s.watchHit = false;
   s.FollowClock();
+  if (s.poweredDown) {
+    s.stop = {StopReason::kPowerDown, (s.ProgramCounter() - 4) & kCodeMask, "powered down (PWRDN); only a reset wakes the chip"};
+    return s.stop;
+  }
   std::uint64_t executed = 0;
   const auto stopHere = [&](StopReason reason, std::uint32_t address, std::string message) {
     s.stop = {reason, address, std::move(message)};
