@@ -142,6 +142,13 @@ struct Location {
   bool gpr;
 };
 
+// "00'0124": a code address as segment and offset, as the chip's tools write it.
+std::string CodeAddressText(std::uint32_t address);
+// The chip's interrupt sources (exceptions.cpp).
+std::vector<InterruptSource> ChipInterruptSources();
+
+inline constexpr std::uint32_t kCodeMask = 0xFFFFFF;  // 24-bit code addresses
+
 struct Cpu::State : host::CpuLink {
   explicit State(host::Simulator& simulator);
 
@@ -168,6 +175,7 @@ struct Cpu::State : host::CpuLink {
   std::uint16_t pendingTraps = 0; // TFR bits of stack traps raised by this instruction
   bool sleeping = false;
   bool einitDone = false;
+  bool poweredDown = false;       // PWRDN ran: nothing runs until a reset
   bool watchdogDisabled = false;
   int serviceDepth = 0;           // interrupt and trap routines entered and not yet left
   bool recheck = true;            // look at interrupts and host requests before the next instruction
@@ -184,6 +192,11 @@ struct Cpu::State : host::CpuLink {
 
   // ---- decode cache: 64 Ki pages of 256 bytes, made when first used ----
   std::vector<std::unique_ptr<CachePage>> cache;
+  CachePage& PageOf(std::uint32_t address) {
+    auto& page = cache[(address & kCodeMask) >> kCachePageBits];
+    if (!page) page = std::make_unique<CachePage>();
+    return *page;
+  }
   CachePage* lastPage = nullptr;  // the page the last instruction came from
   std::uint32_t lastPageNumber = UINT32_MAX;
   std::vector<bool> loadedWords;  // words placed by LoadCode (a trap vector holds code only there)
@@ -299,6 +312,7 @@ struct Cpu::State : host::CpuLink {
   Gpt1State gpt1;
   Asc0State asc0;
   void ServiceWatchdog();
+  void MarkWatchdogReset();
   std::uint64_t WatchdogDeadline() const;
   std::uint16_t WatchdogCount() const;
   // The earliest cycle at which a peripheral has something to do.

@@ -11,10 +11,13 @@ namespace {
 constexpr std::int64_t kSlowPrescale = 128;
 constexpr std::int64_t kFastPrescale = 2;
 constexpr std::uint16_t kWdtin = 1u << 0;
+constexpr std::uint16_t kWdtr = 1u << 1;  // the last reset came from the watchdog
 
 std::int64_t Prescale(std::uint16_t control) { return (control & kWdtin) != 0 ? kSlowPrescale : kFastPrescale; }
 
 }  // namespace
+
+void Cpu::State::MarkWatchdogReset() { Poke16(kAddrWdtcon, static_cast<std::uint16_t>(Peek16(kAddrWdtcon) | kWdtr)); }
 
 void Cpu::State::ServiceWatchdog() {
   watchdogStart = Now();
