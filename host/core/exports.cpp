@@ -93,9 +93,12 @@ AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiHandleFocus(uintptr_t window) {
   return WithSimulator([&](Simulator& s) { return s.HandleFocus(window); });
 }
 
-AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiDeclareInterrupt(uint32_t, uint32_t, const char*) {
-  // Our chip model has no interrupt controller: nothing can be declared.
-  return 0;
+AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiDeclareInterrupt(uint32_t vectorAddress, uint32_t controlRegister,
+                                                            const char* name) {
+  // Without a processor (a script is the program) nothing can be declared.
+  return WithSimulator([&](Simulator& s) -> uint32_t {
+    return s.Link() != nullptr && s.Link()->DeclareInterrupt(vectorAddress, controlRegister, name) ? 1 : 0;
+  });
 }
 
 AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiWriteSFR(uint32_t address, uint32_t value, uint32_t mask) {
@@ -120,14 +123,18 @@ AGSI_HOST_EXPORT uint64_t AGSI_CDECL AgsiGetClock(void) {
 }
 #endif
 
+// With a stimulus script as the program there is no processor: 0 for each.
 AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiGetProgramCounter(void) {
-  // The program is a stimulus script, not machine code: there is no counter.
-  return 0;
+  return WithSimulator([](Simulator& s) -> uint32_t { return s.Link() != nullptr ? s.Link()->ProgramCounter() : 0; });
 }
 
-AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiIsInInterrupt(void) { return 0; }
+AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiIsInInterrupt(void) {
+  return WithSimulator([](Simulator& s) -> uint32_t { return s.Link() != nullptr && s.Link()->InInterrupt() ? 1 : 0; });
+}
 
-AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiIsSleeping(void) { return 0; }
+AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiIsSleeping(void) {
+  return WithSimulator([](Simulator& s) -> uint32_t { return s.Link() != nullptr && s.Link()->Sleeping() ? 1 : 0; });
+}
 
 AGSI_HOST_EXPORT uint32_t AGSI_CDECL AgsiStopSimulator(void) {
   return WithSimulator([&](Simulator& s) { return s.RequestStop(); });

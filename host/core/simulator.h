@@ -26,6 +26,7 @@
 
 #include "agsi.h"
 #include "core_api.h"
+#include "cpu_link.h"
 #include "memory_map.h"
 #include "timer_queue.h"
 
@@ -235,6 +236,14 @@ class AGSI_CORE_API Simulator {
   bool TakeResetRequest();
   bool TakeUpdateRequest();
 
+  // ---- the processor, when firmware runs ------------------------------
+  // Not owned; null when no processor is attached.
+  void SetCpuLink(CpuLink* link) { cpuLink_ = link; }
+  CpuLink* Link() const { return cpuLink_; }
+  // The memory space's bytes, for a processor that keeps its internal RAM
+  // and registers there and fetches code without the bus's watches.
+  uint8_t* Memory() { return memory_.get(); }
+
   // ---- tracing and refusals -------------------------------------------
   void SetTraceSink(TraceSink sink);
   // Told of every change, at the clock of the change.
@@ -362,6 +371,7 @@ class AGSI_CORE_API Simulator {
   bool stopRequested_ = false;
   bool resetRequested_ = false;
   bool updateRequested_ = false;
+  CpuLink* cpuLink_ = nullptr;
 
   ServiceGate gate_;
   TraceSink trace_;

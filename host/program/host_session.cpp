@@ -25,6 +25,10 @@
 #include <string>
 
 #include "display_probe.h"
+#include "debugger_pane.h"
+#include "firmware_image.h"
+#include "firmware_report.h"
+#include "firmware_run.h"
 #include "main_window.h"
 #include "output_paths.h"
 #include "plugin_paths.h"
@@ -153,14 +157,12 @@ HostSession::~HostSession() {
 
 void HostSession::UseWindowSettings(std::string path) { settingsPath_ = std::move(path); }
 
-std::string HostSession::ScriptName() const {
-  return options_.script == kStandardInputScript ? "stdin" : options_.script;
-}
 
 // What the run reads: the script and the plug-in libraries.
 std::vector<std::string> HostSession::Inputs() const {
   std::vector<std::string> inputs = pluginPaths_;
-  if (options_.script != kStandardInputScript) inputs.push_back(options_.script);
+  if (!options_.script.empty() && options_.script != kStandardInputScript) inputs.push_back(options_.script);
+  if (options_.firmware) inputs.push_back(*options_.firmware);
   return inputs;
 }
 
@@ -185,6 +187,10 @@ int HostSession::Prepare() {
   if (options_.vcdFile) {
     if (const int refused = RefuseOutputOverInput(*options_.vcdFile, "--vcd"); refused != kExitSuccess) return refused;
   }
+  if (options_.reportJson) {
+    const int refused = RefuseOutputOverInput(*options_.reportJson, "--report-json");
+    if (refused != kExitSuccess) return refused;
+  }
   try {
     for (const std::string& path : pluginPaths_) simulator_->Load(path);
     simulator_->ResetAll();
@@ -201,7 +207,17 @@ int HostSession::Prepare() {
       if (refused != kExitSuccess) return refused;
     }
   }
-  driver_ = std::make_unique<ScriptDriver>(*simulator_, options_.script, options_.scriptArguments, options_.cycleLimit);
+  if (options_.firmware) {
+    if (const int status = PrepareFirmware(); status != kExitSuccess) return status;
+  }
+  // The driver reads the script's file ("-": standard input); a program
+  // that runs alone is named by its HEX file.
+  const std::string scriptPath = options_.script.empty() ? RunName() : options_.script;
+  driver_ = std::make_unique<ScriptDriver>(*simulator_, scriptPath, options_.scriptArguments, options_.cycleLimit);
+  driver_->SetFirmware(firmware_.get());
+  // A program that runs alone: the bench has no user, only a hand that lets
+  // the program run until it stops.
+  if (options_.script.empty()) driver_->SetSourceText("repeat cpu.run(1 << 60) until cpu.ended()\n");
   driver_->SetClockFrequency(options_.clockHz);
   // With a main window the script picks entries in its menu, as a user does.
   driver_->SetMenuSelector([this](MenuEntry* entry) { SelectEntry(entry); });
@@ -212,6 +228,14 @@ int HostSession::Prepare() {
   QObject::connect(driver_.get(), &ScriptDriver::stateChanged, driver_.get(), [this] { OnDriverStateChanged(); });
   if (options_.vcdFile) {
     waveforms_ = std::make_unique<VcdWriter>(*simulator_, *options_.vcdFile, options_.clockHz);
+    if (firmware_) {
+      // The program's place as it runs: CSP:IP, 24 bits.
+      const std::size_t ip = waveforms_->AddProbe("cpu", "ip", 24, firmware_->Cpu().ProgramCounter());
+      firmware_->AddTraceListener(
+          [this, ip](const cpu::TraceRecord& record) {
+            if (waveforms_) waveforms_->Probe(ip, record.address);
+          });
+    }
     if (!waveforms_->Start()) {
       err_ << "agsi-host: " << waveforms_->Error() << '\n';
       return kExitUsage;
@@ -223,6 +247,65 @@ int HostSession::Prepare() {
 
 // Ends the waveforms at the run's end; a dump that could not be written
 // fails a run that went well otherwise.
+int HostSession::PrepareFirmware() {
+  auto image = ReadFirmwareFile(*options_.firmware);
+  if (const auto* error = std::get_if<FirmwareError>(&image)) {
+    err_ << "agsi-host: " << error->message << '\n';
+    return kExitUsage;
+  }
+  const intel_hex::Image& program = std::get<intel_hex::Image>(image);
+  if (program.startAddress && *program.startAddress != 0) {
+    char start[16];
+    std::snprintf(start, sizeof start, "0x%06X", static_cast<unsigned>(*program.startAddress));
+    err_ << "agsi-host: note: " << *options_.firmware << " gives the start address " << start
+         << "; the chip starts at 00'0000 after its reset, as its reset vector says\n";
+  }
+  firmware_ = std::make_unique<Firmware>(*simulator_, *options_.firmware);
+  if (options_.symbols) {
+    auto map = SymbolMap::ReadFile(*options_.symbols);
+    if (const auto* error = std::get_if<std::string>(&map)) {
+      err_ << "agsi-host: " << *error << '\n';
+      return kExitUsage;
+    }
+    firmware_->Symbols().Merge(std::get<SymbolMap>(map));
+  }
+  firmware_->Load(program);
+  if (options_.traceCpu) TraceInstructions(*firmware_, err_);
+  return kExitSuccess;
+}
+
+std::string HostSession::RunName() const {
+  if (options_.script.empty() && options_.firmware) return *options_.firmware;
+  return options_.script == kStandardInputScript ? "stdin" : options_.script;
+}
+
+std::string HostSession::EndMessage() const {
+  if (firmware_ && options_.script.empty() && driver_->CurrentState() == ScriptDriver::State::kFinished &&
+      firmware_->Ended()) {
+    return "program stopped (" + std::string(StopReasonWord(firmware_->Ended()->reason)) + ")";
+  }
+  return driver_->Message();
+}
+
+void HostSession::WriteJsonReport() {
+  if (!options_.reportJson) return;
+  std::string reason;
+  switch (driver_->CurrentState()) {
+    case ScriptDriver::State::kFinished: reason = "script-finished"; break;
+    case ScriptDriver::State::kFailed: reason = "script-error"; break;
+    case ScriptDriver::State::kCycleLimit: reason = "cycle-limit"; break;
+    case ScriptDriver::State::kStoppedByPlugin: reason = "plugin-stop"; break;
+    case ScriptDriver::State::kStoppedByUser: reason = stopStatus_ == kExitTimeout ? "timeout" : "signal"; break;
+    default: reason = "running"; break;
+  }
+  const RunSummary summary = SummarizeRun(*simulator_, firmware_.get(), reason, driver_->Message());
+  std::string error;
+  if (!WriteReportJson(*options_.reportJson, summary, error)) {
+    err_ << "agsi-host: " << error << '\n';
+    jsonFailed_ = true;
+  }
+}
+
 int HostSession::FinishWaveforms(int status) {
   if (!waveforms_) return status;
   if (!waveforms_->Finish()) {
@@ -263,6 +346,13 @@ void HostSession::OpenAllWindows() {
 
 int HostSession::ExitStatusOfRun() const {
   if (stopStatus_ != 0) return stopStatus_;
+  if (jsonFailed_) return kExitScriptError;
+  // A program that runs alone and ends in a fault fails the run; with a
+  // script, the script judges (cpu.ended() tells it).
+  if (firmware_ && options_.script.empty() && firmware_->Ended() && IsProgramFault(firmware_->Ended()->reason) &&
+      driver_->CurrentState() == ScriptDriver::State::kFinished) {
+    return kExitScriptError;
+  }
   switch (driver_->CurrentState()) {
     case ScriptDriver::State::kFailed: return kExitScriptError;
     case ScriptDriver::State::kFinished: return driver_->Runner().ExitStatus().value_or(kExitSuccess);
@@ -278,7 +368,7 @@ void HostSession::EndRunFromOutside(int status, const std::string& why) {
   if (!driver_->IsOver()) {
     driver_->Stop(why);
   } else {
-    err_ << "agsi-host: " << ScriptName() << ": " << why << " after the program had ended\n";
+    err_ << "agsi-host: " << RunName() << ": " << why << " after the program had ended\n";
   }
   if (mainWindow_) mainWindow_->close();
 }
@@ -295,7 +385,7 @@ void HostSession::StopAtTimeout() {
   const bool running = !driver_->IsOver();
   EndRunFromOutside(kExitTimeout, std::string("stopped after the real-time limit of ") + limit + " s (--timeout)");
   if (running) {
-    err_ << "agsi-host: " << ScriptName() << ": " << driver_->Message() << " at cycle " << simulator_->Clock()
+    err_ << "agsi-host: " << RunName() << ": " << driver_->Message() << " at cycle " << simulator_->Clock()
          << '\n';
   }
 }
@@ -348,15 +438,19 @@ void HostSession::OnMainWindowClosing() {
 void HostSession::ReportEnd() {
   reported_ = true;
   const uint64_t clock = simulator_->Clock();
-  out_ << "== " << ScriptName() << ": " << driver_->Message() << " at cycle " << clock << " ("
+  out_ << "== " << RunName() << ": " << EndMessage() << " at cycle " << clock << " ("
        << FormatTime(clock, options_.clockHz) << " at " << FormatFrequency(options_.clockHz) << "; "
        << driver_->Runner().Accesses() << " bus accesses) ==\n";
   // Offscreen, a closed window that shows text is opened for the report.
   out_ << DescribeRun(*simulator_, mainWindow_ == nullptr);
+  if (firmware_) out_ << DescribeFirmware(*firmware_);
   out_.flush();
+  WriteJsonReport();
 }
 
 int HostSession::RunHeadless() {
+  // Headless runs go as fast as they can unless asked to keep pace.
+  if (firmware_) firmware_->SetPacing(options_.speed.value_or(0.0), options_.clockHz);
   if (options_.openWindows) OpenAllWindows();
   StartTimeout();
   driver_->Run();
@@ -377,10 +471,16 @@ int HostSession::RunHeadless() {
 }
 
 void HostSession::StartGui() {
+  // With a window a person watches: real time unless --speed says otherwise.
+  if (firmware_) firmware_->SetPacing(options_.speed.value_or(1.0), options_.clockHz);
   mainWindow_ = std::make_unique<MainWindow>(*simulator_, *driver_,
-                                             QFileInfo(QString::fromStdString(ScriptName())).fileName(),
+                                             QFileInfo(QString::fromStdString(RunName())).fileName(),
                                              options_.clockHz);
   mainWindow_->SetClosingHandler([this] { OnMainWindowClosing(); });
+  if (firmware_) {
+    mainWindow_->AddBesideRegisters(
+        new DebuggerPane(*firmware_, *driver_, mainWindow_->statusBar(), mainWindow_.get()));
+  }
   QObject::connect(driver_.get(), &ScriptDriver::quitRequested, mainWindow_.get(), &QWidget::close);
   mainWindow_->show();
   mainWindow_->raise();
@@ -448,7 +548,7 @@ int RunHost(int argc, char** argv) {
   }
   for (const std::string& note : options.notes) std::fprintf(stderr, "agsi-host: note: %s\n", note.c_str());
   std::error_code noFile;
-  if (options.script != kStandardInputScript &&
+  if (!options.script.empty() && options.script != kStandardInputScript &&
       (!std::filesystem::exists(options.script, noFile) || std::filesystem::is_directory(options.script, noFile))) {
     std::fprintf(stderr, "agsi-host: no script file %s (see agsi-host --help)\n", options.script.c_str());
     return kExitUsage;

@@ -18,6 +18,7 @@ class Simulator;
 
 namespace agsi::host::program {
 
+class Firmware;
 class MainWindow;
 class ScriptDriver;
 class VcdWriter;
@@ -66,6 +67,7 @@ class HostSession {
   Simulator& simulator() { return *simulator_; }
   ScriptDriver& driver() { return *driver_; }
   MainWindow* mainWindow() { return mainWindow_.get(); }
+  Firmware* firmware() { return firmware_.get(); }
 
  private:
   void SelectEntry(MenuEntry* entry);
@@ -81,7 +83,13 @@ class HostSession {
   int FinishWaveforms(int status);
   int RefuseOutputOverInput(const std::string& output, const char* what);
   std::vector<std::string> Inputs() const;
-  std::string ScriptName() const;
+  // --firmware: reads the program, attaches the processor, loads it.
+  int PrepareFirmware();
+  // The script's file, or the firmware's when the program runs alone.
+  std::string RunName() const;
+  // The run's end as one line: the driver's message, or the program's stop.
+  std::string EndMessage() const;
+  void WriteJsonReport();
 
   Options options_;
   std::ostream& out_;
@@ -91,12 +99,14 @@ class HostSession {
   std::unique_ptr<MainWindow> mainWindow_;
   std::unique_ptr<VcdWriter> waveforms_;
   std::vector<std::string> pluginPaths_;
+  std::unique_ptr<Firmware> firmware_;
   int stopStatus_ = 0;  // the exit status of a run stopped from outside
   bool endsWithScript_ = true;
   bool reported_ = false;
   bool errorShown_ = false;        // the script error of this run is on stderr
   bool screenshotsFailed_ = false;
   std::string settingsPath_;       // "" without remembered window places
+  bool jsonFailed_ = false;  // the JSON report could not be written: the run fails
 };
 
 // The whole program, as main() runs it.

@@ -54,6 +54,7 @@ MainWindow::MainWindow(Simulator& simulator, ScriptDriver& driver, const QString
   auto* layout = new QVBoxLayout(central);
   layout->setContentsMargins(0, 0, 0, 0);
   auto* tables = new QHBoxLayout;
+  tables_ = tables;
   layout->addLayout(tables, 1);
   BuildRegisterTables();
   tables->addWidget(registers_, 3);
@@ -108,6 +109,11 @@ void MainWindow::FitToRegisters() {
     table->setMinimumSize(width, columns->sizeHint().height() + table->verticalHeader()->length() + frame);
   }
   resize(minimumSizeHint().expandedTo(QSize(480, 0)));
+}
+
+void MainWindow::AddBesideRegisters(QWidget* pane) {
+  tables_->addWidget(pane, 4);
+  resize(size().expandedTo(minimumSizeHint()));
 }
 
 // An editor still open in the table commits its text when it loses the

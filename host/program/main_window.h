@@ -14,6 +14,7 @@
 #include "simulated_time.h"
 
 class QAction;
+class QHBoxLayout;
 class QLabel;
 class QMenu;
 class QTableWidget;
@@ -43,6 +44,9 @@ class MainWindow : public QMainWindow {
   QMenu* PeripheralsMenu() const { return peripheralsMenu_; }
   QTableWidget* RegisterTable() const { return registers_; }
   QTableWidget* ChipRegisterTable() const { return chipRegisters_; }
+  // A pane of the host's own (the debugger) to the right of the register
+  // tables; the window grows to show it.
+  void AddBesideRegisters(QWidget* pane);
   // Brings the clock, the state and the register table up to date.
   void RefreshDisplay();
   // Runs when the user closes the main window, before the plug-ins'
@@ -74,6 +78,7 @@ class MainWindow : public QMainWindow {
   QAction* resetAction_ = nullptr;
   QTableWidget* registers_ = nullptr;
   QTableWidget* chipRegisters_ = nullptr;
+  QHBoxLayout* tables_ = nullptr;
   uint64_t clockHz_;
   QLabel* clock_ = nullptr;
   QLabel* state_ = nullptr;

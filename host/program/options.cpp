@@ -106,6 +106,26 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
     } else if (TakeValue(argument, "--screenshot", arguments, i, value)) {
       if (!value || value->empty()) return OptionError{"option --screenshot needs a folder"};
       options.screenshotFolder = *value;
+    } else if (TakeValue(argument, "--firmware", arguments, i, value)) {
+      if (!value || value->empty()) return OptionError{"option --firmware needs an Intel HEX file"};
+      options.firmware = *value;
+    } else if (TakeValue(argument, "--symbols", arguments, i, value)) {
+      if (!value || value->empty()) return OptionError{"option --symbols needs a symbol map file"};
+      options.symbols = *value;
+    } else if (TakeValue(argument, "--report-json", arguments, i, value)) {
+      if (!value || value->empty()) return OptionError{"option --report-json needs a file name"};
+      options.reportJson = *value;
+    } else if (argument == "--realtime") {
+      options.realtime = true;
+    } else if (TakeValue(argument, "--speed", arguments, i, value)) {
+      char* end = nullptr;
+      const double factor = value ? std::strtod(value->c_str(), &end) : 0.0;
+      if (!value || value->empty() || *end != '\0' || !std::isfinite(factor) || factor <= 0.0) {
+        return OptionError{"option --speed needs a factor of real time above 0 (1 = real time, 0.1, 10)"};
+      }
+      options.speed = factor;
+    } else if (argument == "--trace-cpu") {
+      options.traceCpu = true;
     } else if (argument == "--") {
       if (i + 1 < arguments.size()) {
         options.script = arguments[i + 1];
@@ -122,7 +142,17 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
     }
   }
   if (headless && gui) return OptionError{"--gui and --headless exclude each other: give one of them"};
-  if (options.script.empty() && !options.help && !options.version) return OptionError{"no script given"};
+  if (options.script.empty() && !options.firmware && !options.help && !options.version) {
+    return OptionError{"no script given"};
+  }
+  if (!options.firmware) {
+    if (options.traceCpu) return OptionError{"--trace-cpu needs a program: give --firmware FILE.hex"};
+    if (options.symbols) return OptionError{"--symbols needs a program: give --firmware FILE.hex"};
+  }
+  if (options.realtime && options.speed && *options.speed != 1.0) {
+    return OptionError{"--realtime and --speed exclude each other: --realtime is --speed 1"};
+  }
+  if (options.realtime) options.speed = 1.0;
   if (std::string error =
           ResolveVcdSelection(vcdSelection, options.vcdFile.has_value(), options.clockHz, options.cycleLimit);
       !error.empty()) {
@@ -135,15 +165,18 @@ std::variant<Options, OptionError> ParseOptions(const std::vector<std::string>& 
 
 std::string HelpText() {
   return R"(Usage: agsi-host [options] SCRIPT.lua [script arguments]
+       agsi-host [options] --firmware FILE.hex [SCRIPT.lua [script arguments]]
 
 Loads the peripheral plug-ins into the simulated 80C166, resets them and runs
-the Lua stimulus script as the program on the chip. SCRIPT "-" reads the
+the Lua stimulus script as the program on the chip; with --firmware the chip
+runs the machine code of the HEX file, and the script (if any) is the user at
+the bench: its waits and clicks let the program run. SCRIPT "-" reads the
 script from standard input. Options go before the script: everything after
 it is the script's (arg[1], arg[2], ...).
 
-The script's Lua API (mem, sfr, vtr, wait, open, expect ...) is described in
-README.md, section "Writing a stimulus script" (installed in
-share/doc/agsi-host/).
+The script's Lua API (mem, sfr, vtr, wait, open, expect, cpu ...) is described
+in README.md, sections "Writing a stimulus script" and "Running firmware"
+(installed in share/doc/agsi-host/).
 
 Options:
   --plugin PATH       load this plug-in library (repeatable; a bare file
@@ -176,14 +209,28 @@ Options:
                       windows (~/.config/agsi-host/windows.ini)
   --trace             one line on stderr per bus, register and timer event
   --trace-services    the same, and every service call of the plug-ins
+  --firmware FILE     load this Intel HEX program, reset the chip and run it;
+                      without a script it runs until it stops (PWRDN, IDLE
+                      with no interrupt enabled, a jump to itself with
+                      interrupts disabled, a fault), --cycles or --timeout
+  --symbols FILE      the assembler's symbol map (agsi-asm -m), so that the
+                      trace and the report say "main_loop+4"
+  --report-json FILE  write the run's report as JSON as well
+  --realtime          keep simulated time in step with real time (the
+                      default for --gui with --firmware)
+  --speed X           run at X times real time (headless runs go as fast as
+                      they can without it)
+  --trace-cpu         one line per instruction on stderr: cycle, address,
+                      bytes, disassembly, changed registers
   --help              this text
   --version           the program's version
 
-Exit status: 0 when the script ends or the cycle limit stops it (os.exit(N):
-N), 1 on a script error (syntax, runtime, failed expect, access violation)
-or an output that could not be written (screenshot, VCD), 2 on a bad
-command line (a missing script, an output path that is an input, --gui
-without a usable display), 3 when a plug-in cannot be
+Exit status: 0 when the script ends or the cycle limit stops it (or the
+program stops by itself: PWRDN, IDLE, a jump to itself; os.exit(N): N), 1 on
+a script error (syntax, runtime, failed expect, access violation), a
+program's fault or an output that could not be written (screenshot, VCD), 2
+on a bad command line (a missing script, a bad HEX file, an output path that
+is an input, --gui without a usable display), 3 when a plug-in cannot be
 loaded, initialised or reset, 124 when --timeout stops the run, 130 and 143
 when Ctrl+C (SIGINT) or SIGTERM stops it; the report is printed in each
 case where the program ran.

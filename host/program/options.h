@@ -27,6 +27,14 @@ struct Options {
   std::optional<std::string> screenshotFolder;
   bool trace = false;
   bool traceServices = false;
+  // Firmware (--firmware): the program on the chip is machine code; the
+  // script, if any, is the user at the bench.
+  std::optional<std::string> firmware;       // Intel HEX file
+  std::optional<std::string> symbols;        // the assembler's symbol map
+  std::optional<std::string> reportJson;     // the report as JSON
+  std::optional<double> speed;               // simulated per real time; unset: as fast as it goes
+  bool realtime = false;                     // --realtime (speed 1)
+  bool traceCpu = false;                     // one line per instruction on stderr
   bool help = false;
   bool version = false;
   bool noSettings = false;  // neither read nor write the remembered window places

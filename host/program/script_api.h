@@ -24,6 +24,8 @@
 
 namespace agsi::host::program {
 
+class Firmware;
+
 // Why the script's coroutine gave control back to the runner.
 enum class YieldReason { kNone, kCheck, kStep, kCycleLimit, kSleep, kQuit };
 
@@ -76,6 +78,8 @@ struct ScriptRunner::Context {
   std::string error;
   std::string traceback;           // the script's own frames where the error came up
   std::optional<int> exitStatus;   // os.exit(status): the run's exit status
+  Firmware* firmware = nullptr;  // the program on the chip (--firmware), or none
+  std::string sourceText;        // a script given as text instead of a file
 };
 
 using Context = ScriptRunner::Context;
@@ -159,5 +163,6 @@ void RegisterBusApi(lua_State* L);     // mem, sfr, vtr
 void RegisterTimeApi(lua_State* L);    // wait, clock, sleep, wait_until ...
 void RegisterHostApi(lua_State* L);    // reset, command, menu, update, expect, quit
 void RegisterWindowApi(lua_State* L);  // open, window, focus and the window methods
+void RegisterCpuApi(lua_State* L);     // cpu, console; with firmware, the time functions run it
 
 }  // namespace agsi::host::program

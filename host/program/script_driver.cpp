@@ -1,5 +1,6 @@
 #include "script_driver.h"
 
+#include "firmware_run.h"
 #include "simulator.h"
 
 namespace agsi::host::program {
@@ -34,6 +35,8 @@ bool ScriptDriver::Load() {
   runner_->SetCycleLimit(cycleLimit_);
   runner_->SetClockFrequency(clockHz_);
   if (menuSelector_) runner_->SetMenuSelector(menuSelector_);
+  runner_->SetFirmware(firmware_);
+  if (!sourceText_.empty()) runner_->SetSourceText(sourceText_);
   if (!runner_->Load()) {
     SetState(State::kFailed, runner_->Error());
     return false;
@@ -50,6 +53,8 @@ bool ScriptDriver::IsOver() const {
 void ScriptDriver::Run() {
   if (IsOver() || IsActive() || runner_ == nullptr) return;
   SetState(State::kRunning, "running");
+  // Pacing starts afresh: the time spent paused is not made up for.
+  if (firmware_ != nullptr) firmware_->Pacing().Restart(simulator_.Clock());
   updateTimer_.start();
   sliceTimer_.start();
 }
@@ -89,6 +94,7 @@ void ScriptDriver::Reset() {
     simulator_.RestartClock();
     simulator_.ResetChipRegisters();
     simulator_.ResetAll();
+    if (firmware_ != nullptr) firmware_->Reset();
   } catch (const std::exception& e) {
     SetState(State::kFailed, e.what());
     return;
@@ -122,6 +128,14 @@ void ScriptDriver::Settle(ScriptRunner::Outcome outcome) {
   if (TakePluginRequests()) return;
   switch (outcome) {
     case Outcome::kPaused:
+      if (firmware_ != nullptr && state_ == State::kRunning) {
+        // A breakpoint met with a person at the debugger pauses the run.
+        if (const std::optional<cpu::Stop> stop = firmware_->TakePauseRequest()) {
+          Pause();
+          SetState(State::kPaused, firmware_->DescribeStop(*stop));
+          return;
+        }
+      }
       if (state_ == State::kRunning) sliceTimer_.start();
       return;
     case Outcome::kSleeping:

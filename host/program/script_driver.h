@@ -23,6 +23,8 @@ class Simulator;
 
 namespace agsi::host::program {
 
+class Firmware;
+
 inline constexpr std::chrono::milliseconds kSliceTime{10};
 inline constexpr std::chrono::milliseconds kWindowUpdatePeriod{100};
 
@@ -50,6 +52,12 @@ class ScriptDriver : public QObject {
   void SetClockFrequency(uint64_t hz) { clockHz_ = hz; }
   // How the script picks menu entries (see ScriptRunner); before Load.
   void SetMenuSelector(std::function<void(MenuEntry*)> select) { menuSelector_ = std::move(select); }
+
+  // The program on the chip (--firmware), handed to the script runner; a
+  // reset of the chip resets it too. Before Load.
+  void SetFirmware(Firmware* firmware) { firmware_ = firmware; }
+  // The script as text (the script's name stays its path); before Load.
+  void SetSourceText(std::string text) { sourceText_ = std::move(text); }
 
   // Compiles the script; false (state kFailed, Message()) on an error.
   bool Load();
@@ -92,6 +100,8 @@ class ScriptDriver : public QObject {
   std::optional<uint64_t> cycleLimit_;
   uint64_t clockHz_ = kDefaultClockHz;
   std::function<void(MenuEntry*)> menuSelector_;
+  Firmware* firmware_ = nullptr;
+  std::string sourceText_;
   std::unique_ptr<ScriptRunner> runner_;
   State state_ = State::kPaused;
   std::string message_;

@@ -92,6 +92,7 @@ void RegisterApi(lua_State* L, const Context& context) {
   RegisterTimeApi(L);
   RegisterHostApi(L);
   RegisterWindowApi(L);
+  RegisterCpuApi(L);
   SetArguments(L, context);
 }
 
@@ -239,10 +240,15 @@ ScriptRunner::~ScriptRunner() {
 bool ScriptRunner::Load() {
   lua_State* L = context_->state;
   RegisterApi(L, *context_);
-  const int loaded = context_->path == kStandardInputScript
-                         ? luaL_loadbufferx(L, StandardInputText().data(), StandardInputText().size(),
-                                            kStandardInputChunk, "t")
-                         : luaL_loadfilex(L, context_->path.c_str(), "t");
+  const std::string chunkName = "@" + context_->path;
+  int loaded;
+  if (context_->path == kStandardInputScript) {
+    loaded = luaL_loadbufferx(L, StandardInputText().data(), StandardInputText().size(), kStandardInputChunk, "t");
+  } else if (!context_->sourceText.empty()) {
+    loaded = luaL_loadbufferx(L, context_->sourceText.data(), context_->sourceText.size(), chunkName.c_str(), "t");
+  } else {
+    loaded = luaL_loadfilex(L, context_->path.c_str(), "t");
+  }
   if (loaded != LUA_OK) {
     context_->error = ErrorText(L);
     lua_pop(L, 1);
@@ -261,6 +267,10 @@ void ScriptRunner::SetMenuSelector(std::function<void(MenuEntry*)> select) {
 }
 
 void ScriptRunner::SetClockFrequency(uint64_t hz) { context_->clockHz = hz; }
+
+void ScriptRunner::SetFirmware(Firmware* firmware) { context_->firmware = firmware; }
+
+void ScriptRunner::SetSourceText(std::string text) { context_->sourceText = std::move(text); }
 
 void ScriptRunner::SetCycleLimit(std::optional<uint64_t> cycles) {
   context_->cycleLimit = cycles.value_or(std::numeric_limits<uint64_t>::max());

@@ -30,6 +30,8 @@ inline constexpr uint64_t kBusAccessCycles = 2;
 // The script path that stands for standard input.
 inline constexpr char kStandardInputScript[] = "-";
 
+class Firmware;
+
 class ScriptRunner {
  public:
   enum class Outcome {
@@ -56,6 +58,13 @@ class ScriptRunner {
   // The chip's clock frequency, for wait_us, wait_ms and CLOCK_HZ; set
   // before Load.
   void SetClockFrequency(uint64_t hz);
+
+  // The program on the chip (--firmware): the script's `cpu` table reaches
+  // it and its time functions let it run; before Load.
+  void SetFirmware(Firmware* firmware);
+  // The script as text instead of the file at the path (the path names it
+  // in messages); before Load.
+  void SetSourceText(std::string text);
 
   // Runs the script for about one slice of real time; a loop that makes no
   // host call ends its slice too.

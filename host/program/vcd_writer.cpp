@@ -322,6 +322,12 @@ void VcdWriter::CheckWritten() {
   }
 }
 
+void VcdWriter::Probe(std::size_t probe, uint64_t value) {
+  if (file_ == nullptr || probe >= signals_.size()) return;
+  AdvanceTo(TimeOfClock());
+  Set(probe, value);
+}
+
 bool VcdWriter::Finish() {
   if (file_ == nullptr) return error_.empty();
   simulator_.SetChangeSink(nullptr);

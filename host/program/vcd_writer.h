@@ -54,8 +54,17 @@ class VcdWriter {
   VcdWriter(const VcdWriter&) = delete;
   VcdWriter& operator=(const VcdWriter&) = delete;
 
-  // Writes the header and records from here on; false with Error() when
-  // the file cannot be written or the patterns select no signal.
+  // A signal of the host's own beside the simulator's (the processor's
+  // program counter, "cpu" "ip"); before Start. Its index for Probe.
+  std::size_t AddProbe(const std::string& scope, const std::string& name, int width, uint64_t value) {
+    return AddSignal(scope, name, width, value);
+  }
+  // The probe's value from the simulator's present clock on.
+  void Probe(std::size_t probe, uint64_t value);
+
+  // Writes the header and the values at the start, and records from here
+  // on; false with Error() when the file cannot be written or the patterns
+  // select no signal.
   bool Start();
   // Ends the dump at the present clock and closes the file; false with
   // Error() when writing failed.

@@ -1,0 +1,116 @@
+// The modelled peripherals against times worked out from the manual:
+// GPT1 ticks every 8 x 2^TxI CPU cycles in timer mode; ASC0 sends a bit in
+// 16 x (2 + S0BRS) x (S0BG + 1) cycles, 10 bits for 8 data bits and one
+// stop bit; the watchdog counts 65536 - WDTREL x 256 steps of 2 cycles
+// (WDTIN = 0) before it resets the chip.
+#include <vector>
+
+#include "cpu_test_support.h"
+
+namespace agsi::cpu::testing {
+namespace {
+
+// T3's vector is reached at most one instruction (4 cycles) after the
+// underflow plus the 5-cycle response.
+constexpr std::uint64_t kResponse = 5;
+constexpr std::uint64_t kLongestWaitInstruction = 4;
+
+TEST(Gpt1, T3ReloadedFromT2InterruptsEveryHundredTicks) {
+  Board board("gpt1");
+  std::uint64_t started = 0;
+  std::vector<std::uint64_t> entries;
+  board.cpu.SetTrace([&](const TraceRecord& r) {
+    if (r.text == "MOV T3CON, #C0h" || r.text.starts_with("MOV T3CON")) started = r.cycle;
+    if (r.address == 0x8C) entries.push_back(r.cycle);  // T3's vector
+  });
+  board.RunToEnd();
+  ASSERT_EQ(entries.size(), 3u);
+  constexpr std::uint64_t kPeriod = 100 * 8;  // 99 down to 0 and the underflow: 100 ticks of 8 cycles
+  for (std::size_t k = 0; k < entries.size(); ++k) {
+    const std::uint64_t due = started + (k + 1) * kPeriod + kResponse;
+    EXPECT_GE(entries[k], due) << "entry " << k;
+    EXPECT_LE(entries[k], due + kLongestWaitInstruction) << "entry " << k;
+  }
+  EXPECT_EQ(board.Reg("T2IC") & 0x80u, 0x80u) << "each reload set T2IR";
+}
+
+TEST(Gpt1, T4OverflowsAfterSixteenTicksOfSixteenCycles) {
+  Board board("timer4");
+  ASSERT_EQ(board.cpu.Step(3).reason, StopReason::kNone);  // DISWDT, MOV T4, MOV T4CON
+  const std::uint64_t started = board.sim.Clock() - 4;    // MOV T4CON (4 cycles) began here
+  board.cpu.Run(started + 200);
+  EXPECT_EQ(board.Reg("T4IC") & 0x80u, 0u) << "before the overflow";
+  const std::uint16_t value = board.Reg("T4");
+  EXPECT_EQ(value, 0xFFF0u + (board.sim.Clock() - started) / 16) << "T4 read between ticks";
+  board.cpu.Run(started + 256 + kLongestWaitInstruction);
+  EXPECT_EQ(board.Reg("T4IC") & 0x80u, 0x80u) << "at the overflow";
+}
+
+TEST(Asc0, SendsToTheConsoleOneCharacterTimeApart) {
+  Board board("asc0");
+  std::vector<std::uint64_t> sent;
+  std::string text;
+  board.cpu.SetConsoleSink([&](char c) {
+    text += c;
+    sent.push_back(board.sim.Clock());
+  });
+  board.RunToEnd();
+  EXPECT_EQ(text, "Hi");
+  EXPECT_EQ(board.cpu.Console(), "Hi");
+  ASSERT_EQ(sent.size(), 2u);
+  constexpr std::uint64_t kCharacter = 10 * 32 * (0x40 + 1);  // 20800 cycles: 9615 baud at 20 MHz
+  // The second byte goes when the first is out and the poll loop has seen
+  // S0TIR: JNB (4), BCLR (2), MOV (4) at most after the flag.
+  EXPECT_GE(sent[1] - sent[0], kCharacter);
+  EXPECT_LE(sent[1] - sent[0], kCharacter + 4 + 2 + 4 + 4);
+}
+
+TEST(Watchdog, ResetsTheChipUnlessServedOrDisabled) {
+  {
+    Board board("watchdog");
+    const Stop stop = board.Run(1'000'000);
+    ASSERT_EQ(stop.reason, StopReason::kWatchdogReset) << stop.message;
+    constexpr std::uint64_t kTimeout = 65536 * 2;  // WDTREL 0, fCPU/2
+    EXPECT_GE(board.sim.Clock(), kTimeout);
+    EXPECT_LE(board.sim.Clock(), kTimeout + 4);
+    EXPECT_EQ(board.Reg("WDTCON") & 0x2u, 0x2u) << "WDTR: the watchdog caused the reset";
+    EXPECT_EQ(board.cpu.ProgramCounter(), 0u) << "the chip was reset";
+  }
+  {
+    Board board("watchdog_served");
+    EXPECT_EQ(board.Run(1'000'000).reason, StopReason::kNone);
+  }
+  {
+    Board board("timer4");  // starts with DISWDT
+    EXPECT_EQ(board.Run(1'000'000).reason, StopReason::kNone);
+  }
+}
+
+}  // namespace
+}  // namespace agsi::cpu::testing
+
+namespace agsi::cpu::testing {
+namespace {
+
+// The host may set its clock back to 0 (RestartClock); the timers keep the
+// cycles they still had to run, as the host's own timers do.
+TEST(Gpt1, KeepsItsPeriodWhenTheHostRestartsItsClock) {
+  Board board("gpt1");
+  std::vector<std::uint64_t> entries;
+  board.cpu.SetTrace([&](const TraceRecord& r) {
+    if (r.address == 0x8C) entries.push_back(r.cycle);
+  });
+  board.cpu.Run(2000);  // two of the three T3 interrupts
+  ASSERT_EQ(entries.size(), 2u);
+  const std::uint64_t sinceLast = board.sim.Clock() - entries[1];
+  board.sim.RestartClock();
+  const Stop stop = board.Run(10'000);
+  ASSERT_EQ(stop.reason, StopReason::kJumpToSelf) << stop.message;
+  ASSERT_EQ(entries.size(), 3u);
+  // The third comes one period (800 cycles) after the second, counted on
+  // the restarted clock.
+  EXPECT_NEAR(static_cast<double>(entries[2] + sinceLast), 800.0, 4.0);
+}
+
+}  // namespace
+}  // namespace agsi::cpu::testing

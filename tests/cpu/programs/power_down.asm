@@ -1,0 +1,4 @@
+        ORG 0
+        NOP
+        PWRDN
+        JMPR cc_UC, $

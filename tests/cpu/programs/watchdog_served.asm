@@ -1,0 +1,4 @@
+; A loop that serves the watchdog on every pass.
+        ORG 0
+loop:   SRVWDT
+        JMPR cc_UC, loop
