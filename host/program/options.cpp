@@ -1,5 +1,8 @@
 #include "options.h"
 
+#include <cmath>
+#include <cstdlib>
+
 #include "time_values.h"
 #include "vcd_selection.h"
 

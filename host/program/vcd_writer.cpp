@@ -323,9 +323,10 @@ void VcdWriter::CheckWritten() {
 }
 
 void VcdWriter::Probe(std::size_t probe, uint64_t value) {
-  if (file_ == nullptr || probe >= signals_.size()) return;
-  AdvanceTo(TimeOfClock());
+  if (file_ == nullptr || ended_ || probe >= signals_.size()) return;
+  if (!AdvanceTo(RunCycle())) return;
   Set(probe, value);
+  CheckWritten();
 }
 
 bool VcdWriter::Finish() {

@@ -212,10 +212,13 @@ TEST(CommandLine, AHostOptionAfterTheScriptGoesToTheScriptWithANote) {
 TEST(CommandLine, HelpPointsToTheScriptApi) {
   const ProgramRun run = RunAgsiHost({"--help"});
   EXPECT_EQ(run.status, 0);
-  EXPECT_NE(run.out.find("README.md, section \"Writing a stimulus script\""), std::string::npos) << run.out;
-  // The section is there to be found.
-  EXPECT_NE(ReadFile(std::string(EXAMPLES_FOLDER) + "/../README.md").find("### Writing a stimulus script"),
-            std::string::npos);
+  EXPECT_NE(run.out.find("README.md, sections \"Writing a stimulus script\" and \"Running firmware\""),
+            std::string::npos)
+      << run.out;
+  // The sections are there to be found.
+  const std::string readme = ReadFile(std::string(EXAMPLES_FOLDER) + "/../README.md");
+  EXPECT_NE(readme.find("### Writing a stimulus script"), std::string::npos);
+  EXPECT_NE(readme.find("## Running firmware"), std::string::npos);
 }
 
 // A display named in the environment with nothing behind it: headless with
