@@ -1,5 +1,7 @@
 #include "firmware_report.h"
 
+#include "run_report.h"
+
 #include <QWidget>
 
 #include <array>
@@ -83,24 +85,28 @@ std::string DescribeFirmware(Firmware& firmware) {
   return text;
 }
 
-std::vector<std::string> OpenDisplayRows(Simulator& simulator) {
-  for (MenuEntry* entry : simulator.MenuEntries()) {
-    QWidget* window = FindSlotWindow(*entry);
-    if (window == nullptr) continue;
+std::vector<std::string> DisplayRows(Simulator& simulator, bool openClosed) {
+  std::vector<std::string> rows;
+  VisitWindows(simulator, openClosed, [&rows](QWidget* window) {
+    if (!rows.empty()) return;
     for (QWidget* control : NumberedControls(window)) {
-      if (IsTextDisplay(control) && IsShown(control)) return ControlRows(control);
+      if (IsTextDisplay(control) && IsShown(control)) {
+        rows = ControlRows(control);
+        return;
+      }
     }
-  }
-  return {};
+  });
+  return rows;
 }
 
-RunSummary SummarizeRun(Simulator& simulator, Firmware* firmware, std::string reason, std::string message) {
+RunSummary SummarizeRun(Simulator& simulator, Firmware* firmware, std::string reason, std::string message,
+                        bool openClosed) {
   RunSummary summary;
   summary.stopReason = std::move(reason);
   summary.stopMessage = std::move(message);
   summary.cycles = simulator.Clock();
   for (const VirtualRegister& vtr : simulator.Vtrs()) summary.vtrs.emplace_back(vtr.name, vtr.value);
-  summary.lcdRows = OpenDisplayRows(simulator);
+  summary.lcdRows = DisplayRows(simulator, openClosed);
   if (firmware == nullptr) return summary;
   const cpu::Cpu& processor = firmware->Cpu();
   if (const auto& ended = firmware->Ended()) {

@@ -21,14 +21,16 @@ class Firmware;
 // instructions, M cycles", then the registers and the console's text.
 std::string DescribeFirmware(Firmware& firmware);
 
-// The rows of the first open window that has a text display (the LCD), as
-// the window shows them; none while no such window is open.
-std::vector<std::string> OpenDisplayRows(Simulator& simulator);
+// The rows of the first window that has a text display (the LCD), as the
+// window shows them; with `openClosed` a closed one is opened for the look
+// (see VisitWindows), else none while no such window is open.
+std::vector<std::string> DisplayRows(Simulator& simulator, bool openClosed);
 
 // The summary of a run for --report-json. `firmware` may be null (the
 // script is the program); `reason` and `message` say how the run ended
-// where the program itself did not stop.
-RunSummary SummarizeRun(Simulator& simulator, Firmware* firmware, std::string reason, std::string message);
+// where the program itself did not stop; `openClosed` as for DisplayRows.
+RunSummary SummarizeRun(Simulator& simulator, Firmware* firmware, std::string reason, std::string message,
+                        bool openClosed);
 
 // --trace-cpu: one line per instruction on `out`: the cycle it began, its
 // address, its bytes, its disassembly, its symbol and the registers it

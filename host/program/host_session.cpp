@@ -298,7 +298,9 @@ void HostSession::WriteJsonReport() {
     case ScriptDriver::State::kStoppedByUser: reason = stopStatus_ == kExitTimeout ? "timeout" : "signal"; break;
     default: reason = "running"; break;
   }
-  const RunSummary summary = SummarizeRun(*simulator_, firmware_.get(), reason, driver_->Message());
+  // Offscreen, a closed LCD window is opened for its rows, as for the report.
+  const RunSummary summary =
+      SummarizeRun(*simulator_, firmware_.get(), reason, driver_->Message(), mainWindow_ == nullptr);
   std::string error;
   if (!WriteReportJson(*options_.reportJson, summary, error)) {
     err_ << "agsi-host: " << error << '\n';

@@ -75,20 +75,24 @@ bool ShowsText(QWidget* window) {
 
 }  // namespace
 
-std::string DescribeWindows(Simulator& simulator, bool openClosed) {
-  std::string text;
+void VisitWindows(Simulator& simulator, bool openClosed, const std::function<void(QWidget*)>& visit) {
   for (MenuEntry* entry : simulator.MenuEntries()) {
     if (QWidget* window = FindSlotWindow(*entry)) {
-      text += DescribeWindow(window);
+      visit(window);
     } else if (openClosed) {
       // The menu entry toggles the window: open, read, closed again.
       simulator.SelectMenuEntry(entry);
       if (QWidget* opened = FindSlotWindow(*entry)) {
-        if (ShowsText(opened)) text += DescribeWindow(opened);
+        if (ShowsText(opened)) visit(opened);
         simulator.SelectMenuEntry(entry);
       }
     }
   }
+}
+
+std::string DescribeWindows(Simulator& simulator, bool openClosed) {
+  std::string text;
+  VisitWindows(simulator, openClosed, [&text](QWidget* window) { text += DescribeWindow(window); });
   return text;
 }
 

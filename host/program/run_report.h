@@ -4,13 +4,23 @@
 // registers.
 #pragma once
 
+#include <functional>
 #include <string>
+
+class QWidget;
 
 namespace agsi::host {
 class Simulator;
 }
 
 namespace agsi::host::program {
+
+// Calls `visit` with each open plug-in window; with `openClosed`, also with
+// each closed window that shows text (the LCD's rows and cursor), opened
+// through its menu entry so that its plug-in draws it from its model, and
+// closed again after the visit. Only where the windows are offscreen: on a
+// screen it would flash.
+void VisitWindows(Simulator& simulator, bool openClosed, const std::function<void(QWidget*)>& visit);
 
 // The open windows; with `openClosed`, also each closed window that shows
 // text (the LCD's rows and cursor): opened through its menu entry for the

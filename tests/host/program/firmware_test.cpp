@@ -93,7 +93,9 @@ TEST(Firmware, AProgramAloneRunsUntilItJumpsToItselfAndTheReportSaysWhere) {
   }
   EXPECT_EQ(fields.at("console"), "");
   EXPECT_EQ(fields.at("vtr.LCD_STATUS"), "0");
-  EXPECT_EQ(fields.count("lcd.0"), 0u) << "no LCD window was open";
+  // The display was never switched on: the LCD shows no text.
+  EXPECT_EQ(fields.at("lcd.0"), "");
+  EXPECT_EQ(fields.count("lcd.1"), 0u);
 }
 
 TEST(Firmware, AScriptOnlyRunWritesItsJsonWithoutTheProcessor) {
@@ -114,8 +116,9 @@ TEST(Firmware, AScriptOnlyRunWritesItsJsonWithoutTheProcessor) {
 
 TEST(Firmware, AnLcdDriverInMachineCodeDrivesGlyphpane) {
   const std::string json = WriteScript("lcd.json", "");
-  const ProgramRun run =
-      RunAgsiHost({"--open-windows", "--firmware", Program("lcd_ok"), "--report-json", json});
+  // No window is opened: the report and the JSON take the rows from the
+  // plug-in all the same.
+  const ProgramRun run = RunAgsiHost({"--firmware", Program("lcd_ok"), "--report-json", json});
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   EXPECT_NE(run.out.find("|OK                      |"), std::string::npos) << run.out;
   const auto fields = ReadJson(json);
