@@ -11,6 +11,7 @@
 #include <sstream>
 #include <string>
 
+#include "agsi.h"
 #include "cpu.h"
 #include "intel_hex.h"
 #include "simulator.h"
@@ -26,11 +27,10 @@ agsi::intel_hex::Image LoadImage(const std::string& name) {
   return agsi::intel_hex::Read(text.str()).image;
 }
 
-void ComputeLoop(benchmark::State& state) {
-  agsi::host::Simulator simulator;
+void RunProgram(benchmark::State& state, agsi::host::Simulator& simulator, const char* program) {
   agsi::cpu::Cpu cpu(simulator);
-  const agsi::intel_hex::Image image = LoadImage("compute_loop.hex");
-  if (image.chunks.empty()) state.SkipWithError("compute_loop.hex not found");
+  const agsi::intel_hex::Image image = LoadImage(program);
+  if (image.chunks.empty()) state.SkipWithError("program not found");
   for (const auto& chunk : image.chunks) cpu.LoadCode(chunk.address, chunk.bytes);
   cpu.Reset();
   std::uint64_t instructions = 0;
@@ -42,7 +42,29 @@ void ComputeLoop(benchmark::State& state) {
   }
   state.counters["ips"] = benchmark::Counter(static_cast<double>(instructions), benchmark::Counter::kIsRate);
 }
+
+void ComputeLoop(benchmark::State& state) {
+  agsi::host::Simulator simulator;
+  RunProgram(state, simulator, "compute_loop.hex");
+}
 BENCHMARK(ComputeLoop)->Unit(benchmark::kMillisecond);
+
+// A device's status word with a plug-in's read watch on it (a watch that
+// only counts, as small as the plug-ins' own): every poll reaches the host.
+int watchCalls = 0;
+void AGSI_CDECL OnStatusRead() { ++watchCalls; }
+constexpr std::uint32_t kStatus = 0x040000;
+
+void ExternalBusyPoll(benchmark::State& state) {
+  agsi::host::Simulator simulator;
+  simulator.ExecuteCommand("MAP 0x040000, 0x04FFFF read|write");
+  const std::uint8_t busy[2] = {0x00, 0x80};
+  simulator.WriteMemory(kStatus, 2, busy);
+  simulator.SetWatchOnMemory(kStatus, kStatus + 1, &OnStatusRead, kAgsiReadAccess);
+  RunProgram(state, simulator, "busy_poll.hex");
+  benchmark::DoNotOptimize(watchCalls);
+}
+BENCHMARK(ExternalBusyPoll)->Unit(benchmark::kMillisecond);
 
 // Floor: the loop's bytes dispatched by their first byte in a switch, each
 // case doing its arithmetic on a register array (no flags beyond the one
