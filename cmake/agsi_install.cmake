@@ -4,7 +4,8 @@
 #                                  plug-ins, side by side: the program loads the
 #                                  plug-ins and the core its module from the
 #                                  core's own folder
-#   share/agsi-host/examples/      the stimulus scripts
+#   share/agsi-host/examples/      the stimulus scripts; firmware/ the firmware
+#                                  examples' sources, HEX files and symbol maps
 #   share/doc/agsi-host/           README.md and its pictures
 include(GNUInstallDirs)
 set(AGSI_INSTALL_LIBRARY_DIR ${CMAKE_INSTALL_LIBDIR}/agsi-host)
@@ -17,7 +18,8 @@ set_target_properties(agsihost_core glyphpane keylamp PROPERTIES INSTALL_RPATH "
 
 install(TARGETS agsi-host RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS agsihost_core agsihost glyphpane keylamp LIBRARY DESTINATION ${AGSI_INSTALL_LIBRARY_DIR})
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/agsi-host/examples FILES_MATCHING PATTERN "*.lua")
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/agsi-host/examples
+  FILES_MATCHING PATTERN "*.lua" PATTERN "*.asm" PATTERN "*.inc")
 set(AGSI_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/agsi-host)
 install(FILES README.md DESTINATION ${AGSI_INSTALL_DOC_DIR})
 install(DIRECTORY docs/ DESTINATION ${AGSI_INSTALL_DOC_DIR}/docs FILES_MATCHING PATTERN "*.png")
