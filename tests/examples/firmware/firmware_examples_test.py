@@ -46,7 +46,7 @@ def run(program, *arguments, clock=None, vcd=None, options=(), expect_status=0):
     if vcd:
         command += ["--vcd", vcd]
     command += list(options)
-    done = subprocess.run(command + list(arguments), capture_output=True, text=True,
+    done = subprocess.run(command + list(arguments), capture_output=True, text=True, errors="replace",
                           env=dict(os.environ, QT_QPA_PLATFORM="offscreen"))
     if done.returncode != expect_status:
         raise AssertionError(f"{' '.join(command + list(arguments))}: exit {done.returncode}\n"
@@ -151,7 +151,11 @@ class LcdHello(unittest.TestCase):
         report, _ = run("lcd_hello", options=["--open-windows"])
         self.assertEqual(report["stop"]["reason"], "jump-to-self")
         self.assertEqual(report["stop"]["address"], symbol("lcd_hello", "done"))
-        self.assertEqual(report["lcd"], ["Hello, world!".ljust(24), "80C166 firmware".ljust(24)])
+        # The cursor blinks after the second line's text: in its blink phase
+        # the window shows the mark 83h there.
+        self.assertEqual([row.replace("\x83", " ") for row in report["lcd"]],
+                         ["Hello, world!".ljust(24), "80C166 firmware".ljust(24)])
+        self.assertNotIn("\x83", report["lcd"][1][:15] + report["lcd"][1][16:])
         # Ready (15), display on (bit 8), cursor (bit 9) blinking (bit 10).
         self.assertEqual(report["vtr"]["LCD_STATUS"], 0x070F)
         self.assertEqual(report["console"],
@@ -159,13 +163,22 @@ class LcdHello(unittest.TestCase):
                          "LCD on after its power-on wait\ntext on both lines\n"
                          "display moved 8 columns left\nand back: done\n")
         # 20 ms of power-on wait and 16 shifts 100 ms apart: 1620 ms of
-        # delays, 32400000 cycles; the console's 138 characters at 20800
-        # cycles each come on top, less the last one still going out.
-        self.assertGreater(report["cycles"], 32400000 + 137 * 20800)
-        self.assertLess(report["cycles"], 32400000 + 139 * 20800 + 100000)
+        # delays, 32400000 cycles; the console's 138 characters at 3520
+        # cycles each come on top (less the last one, still going out), 51
+        # LCD accesses of 740 cycles at most, and the few instructions that
+        # start T4 again for each of the 1620 milliseconds (40 cycles at most).
+        self.assertGreater(report["cycles"], 32400000 + 137 * 3520)
+        self.assertLess(report["cycles"], 32400000 + 138 * 3520 + 51 * 740 + 1620 * 40)
 
     def test_the_display_moves_slowly(self):
         report, out = run("lcd_hello", os.path.join(HERE, "lcd_hello_bench.lua"))
+        text_at = int(re.search(r"text after (\d+) cycles", out).group(1))
+        # Before the text: the 20 ms wait (400000 cycles and T4's restarts,
+        # 40 cycles a millisecond at most), 82 characters on the console
+        # (3520 cycles each, the last still going out), 40 LCD accesses (740
+        # cycles at most), and the script looks every 10000 cycles.
+        self.assertGreater(text_at, 400000 + 81 * 3520)
+        self.assertLess(text_at, 400000 + 20 * 40 + 82 * 3520 + 40 * 740 + 10000)
         self.assertIn("moved left: [orld!                   ] [irmware                 ]", out)
         self.assertIn("back: [Hello, world!           ] [80C166 firmware         ]", out)
         self.assertEqual(report["stop"]["reason"], "jump-to-self")
@@ -287,7 +300,7 @@ class Cookbook(unittest.TestCase):
     """Every code block of the README's cookbook is taken from a file that the
     build assembles or a test runs."""
 
-    SOURCES = [os.path.join(EXAMPLES, "firmware"), HERE]
+    SOURCES = [os.path.join(EXAMPLES, "firmware"), EXAMPLES, HERE]
 
     @staticmethod
     def blocks(readme):
@@ -313,8 +326,7 @@ class Cookbook(unittest.TestCase):
         """Lines without their indentation and comment mark, blank lines left out."""
         out = []
         for line in text.split("\n"):
-            line = line.strip()
-            line = re.sub(r"^(;|--|#)( |$)", "", line)
+            line = re.sub(r"^(;|--|#)( |$)", "", line.strip()).strip()
             if line:
                 out.append(line)
         return out
@@ -322,7 +334,7 @@ class Cookbook(unittest.TestCase):
     def sources(self):
         for folder in self.SOURCES:
             for name in sorted(os.listdir(folder)):
-                if name.endswith((".asm", ".inc", ".lua", ".sh")):
+                if name.endswith((".asm", ".inc", ".lua", ".sh")) and os.path.isfile(os.path.join(folder, name)):
                     with open(os.path.join(folder, name), encoding="utf-8") as file:
                         yield name, self.lines(file.read())
 

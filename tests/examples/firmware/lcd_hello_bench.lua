@@ -1,14 +1,15 @@
 -- lcd_hello_bench.lua: watches lcd_hello.asm at work, as a developer at
--- the bench does: the LCD's rows once the program says on the console that
--- it has moved the display left, and again when it is back.
+-- the bench does: when the text appears, the display moved left, and
+-- back again when the program has ended.
 local lcd = open("LCD-Module")
-local function rows()
-  update()
-  local r = lcd:rows(1251)
-  return string.format("[%s] [%s]", r[1] or "", r[2] or "")
-end
--- 20 ms of power-on wait, the text, 8 shifts 100 ms apart: 40 M cycles at most.
-wait_until(function() return console():find("display moved 8 columns left") ~= nil end, 40000000)
+local function row(n) return lcd:rows(1251)[n] or "" end
+local function rows() return string.format("[%s] [%s]", row(1), row(2)) end
+
+-- The module takes nothing for 393680 cycles after the reset.
+wait_until(function() return row(1):find("^Hello, world!") end, 1000000)
+print(string.format("text after %d cycles", clock()))
+-- 8 shifts 100 ms apart: 16 M cycles at 20 MHz.
+wait_until(function() return row(1):find("^orld!") end, 20000000)
 print("moved left: " .. rows())
-wait_until(function() return cpu.ended() ~= nil end, 40000000)
+wait_until(function() return cpu.ended() ~= nil end, 20000000)
 print("back: " .. rows())
