@@ -34,6 +34,19 @@ void Cpu::State::SendByte(std::uint8_t byte) {
   RaiseRequest(kAddrS0tbic);
 }
 
+// A write of S0TBUF (the byte to send) or S0CON (S0R may start a byte that waits).
+void Cpu::State::WriteAsc0(std::uint32_t address, std::uint16_t value) {
+  Poke16(address, value);
+  if (address == kAddrS0tbuf) {
+    asc0.buffer = static_cast<std::uint8_t>(value);
+    asc0.bufferFull = true;
+  }
+  if (!asc0.shifting && asc0.bufferFull && (Peek16(kAddrS0con) & kS0r) != 0) {
+    asc0.bufferFull = false;
+    SendByte(asc0.buffer);
+  }
+}
+
 void Cpu::State::SyncAsc0() {
   if (!asc0.shifting || sim.Clock() < asc0.shiftEnd) return;
   asc0.shifting = false;
@@ -43,75 +56,6 @@ void Cpu::State::SyncAsc0() {
     asc0.bufferFull = false;
     SendByte(asc0.buffer);
   }
-}
-
-// Called for S0TBUF and S0CON writes (after the value is stored).
-static bool StartsTransmission(const Asc0State& asc0, std::uint16_t control) {
-  return !asc0.shifting && asc0.bufferFull && (control & kS0r) != 0;
-}
-
-std::uint16_t Cpu::State::ReadPeripheral(std::uint32_t address) {
-  switch (address) {
-    case kAddrT2: case kAddrT3: case kAddrT4:
-      SyncGpt1();
-      return gpt1.timers[(address - kAddrT2) / 2].value;
-    case kAddrT2con: case kAddrT3con: case kAddrT4con:
-      SyncGpt1();
-      return gpt1.timers[(address - kAddrT2con) / 2].control;
-    case kAddrWdt: return WatchdogCount();
-    default: return Peek16(address);
-  }
-}
-
-void Cpu::State::WritePeripheral(std::uint32_t address, std::uint16_t value) {
-  switch (address) {
-    case kAddrT2: case kAddrT3: case kAddrT4:
-      SyncGpt1();
-      gpt1.timers[(address - kAddrT2) / 2].value = value;
-      Poke16(address, value);
-      ScheduleGpt1();
-      break;
-    case kAddrT2con: case kAddrT3con: case kAddrT4con:
-      SyncGpt1();
-      gpt1.timers[(address - kAddrT2con) / 2].control = value;
-      gpt1.timers[(address - kAddrT2con) / 2].since = sim.Clock();
-      Poke16(address, value);
-      ScheduleGpt1();
-      break;
-    case kAddrS0tbuf:
-      Poke16(address, value);
-      asc0.buffer = static_cast<std::uint8_t>(value);
-      asc0.bufferFull = true;
-      if (StartsTransmission(asc0, Peek16(kAddrS0con))) {
-        asc0.bufferFull = false;
-        SendByte(asc0.buffer);
-      }
-      break;
-    case kAddrS0con:
-      Poke16(address, value);
-      if (StartsTransmission(asc0, value)) {
-        asc0.bufferFull = false;
-        SendByte(asc0.buffer);
-      }
-      break;
-    case kAddrWdt: break;  // read-only: SRVWDT reloads it
-    default: Poke16(address, value); break;  // S0BG, WDTCON: read when used
-  }
-}
-
-void Cpu::State::RunPeripherals() {
-  const std::uint64_t now = sim.Clock();
-  if (now >= gpt1.nextEvent) {
-    SyncGpt1();
-    ScheduleGpt1();
-  }
-  if (now >= asc0.shiftEnd) SyncAsc0();
-}
-
-void Cpu::State::ResetPeripherals() {
-  gpt1 = {};
-  for (Gpt1State::Timer& t : gpt1.timers) t.since = sim.Clock();
-  asc0 = {};
 }
 
 }  // namespace agsi::cpu

@@ -142,6 +142,13 @@ struct Location {
   bool gpr;
 };
 
+// "00'0124": a code address as segment and offset, as the chip's tools write it.
+std::string CodeAddressText(std::uint32_t address);
+// The chip's interrupt sources (exceptions.cpp).
+std::vector<InterruptSource> ChipInterruptSources();
+
+inline constexpr std::uint32_t kCodeMask = 0xFFFFFF;  // 24-bit code addresses
+
 struct Cpu::State : host::CpuLink {
   explicit State(host::Simulator& simulator);
 
@@ -168,6 +175,7 @@ struct Cpu::State : host::CpuLink {
   std::uint16_t pendingTraps = 0; // TFR bits of stack traps raised by this instruction
   bool sleeping = false;
   bool einitDone = false;
+  bool poweredDown = false;       // PWRDN ran: nothing runs until a reset
   bool watchdogDisabled = false;
   int serviceDepth = 0;           // interrupt and trap routines entered and not yet left
   bool recheck = true;            // look at interrupts and host requests before the next instruction
@@ -184,6 +192,11 @@ struct Cpu::State : host::CpuLink {
 
   // ---- decode cache: 64 Ki pages of 256 bytes, made when first used ----
   std::vector<std::unique_ptr<CachePage>> cache;
+  CachePage& PageOf(std::uint32_t address) {
+    auto& page = cache[(address & kCodeMask) >> kCachePageBits];
+    if (!page) page = std::make_unique<CachePage>();
+    return *page;
+  }
   CachePage* lastPage = nullptr;  // the page the last instruction came from
   std::uint32_t lastPageNumber = UINT32_MAX;
   std::vector<bool> loadedWords;  // words placed by LoadCode (a trap vector holds code only there)
@@ -259,7 +272,7 @@ struct Cpu::State : host::CpuLink {
   bool TakeInterrupt();  // the highest request above the CPU level, when interrupts are enabled
   bool AnyWakeSource() const;
   bool RequestPending() const;
-  std::uint16_t ReadControl(std::uint32_t address);
+  std::uint16_t ReadControl(std::uint32_t address) const;
   void WriteControl(std::uint32_t address, std::uint16_t value);
 
   // ---- execution (execute.cpp) ----
@@ -292,10 +305,14 @@ struct Cpu::State : host::CpuLink {
   }
 
   // ---- peripherals (gpt1.cpp, asc0.cpp, watchdog.cpp) ----
-  std::uint64_t watchdogStart = 0;  // the clock when WDT last started counting from its reload value
+  // The clock when WDT last started counting from its reload value (signed:
+  // before cycle 0 once the host has restarted its clock).
+  std::int64_t watchdogStart = 0;
+  std::int64_t Now() const { return static_cast<std::int64_t>(sim.Clock()); }
   Gpt1State gpt1;
   Asc0State asc0;
   void ServiceWatchdog();
+  void MarkWatchdogReset();
   std::uint64_t WatchdogDeadline() const;
   std::uint16_t WatchdogCount() const;
   // The earliest cycle at which a peripheral has something to do.
@@ -305,12 +322,17 @@ struct Cpu::State : host::CpuLink {
   // Brings GPT1 and ASC0 up to the clock (their events on the way).
   void RunPeripherals();
   void ResetPeripherals();
+  // The host restarted its clock (RestartClock): every time the core keeps
+  // moves back by the same amount, as the host's timers do.
+  void FollowClock();
+  std::uint64_t lastClock = 0;
   std::uint16_t ReadPeripheral(std::uint32_t address);
   void WritePeripheral(std::uint32_t address, std::uint16_t value);
   void SyncGpt1();
   void ScheduleGpt1();
   void SyncAsc0();
   void SendByte(std::uint8_t byte);
+  void WriteAsc0(std::uint32_t address, std::uint16_t value);
   void RaiseRequest(std::uint32_t controlAddress);
 
   // ---- fetch, decode and one instruction (cpu.cpp) ----

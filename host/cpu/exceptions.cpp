@@ -61,7 +61,7 @@ bool Cpu::State::DeclareInterrupt(std::uint32_t vectorAddress, std::uint32_t con
 
 // An xxIC register's value, without running watches (the interrupt
 // controller is not the program).
-std::uint16_t Cpu::State::ReadControl(std::uint32_t address) {
+std::uint16_t Cpu::State::ReadControl(std::uint32_t address) const {
   if (wordKinds[(address - kInternalFirst) / 2] == WordKind::kHost) {
     for (const host::ChipRegister& reg : sim.Sfrs()) {
       if (reg.address == address) return reg.value;
@@ -105,7 +105,7 @@ void Cpu::State::EnterTrap(std::uint8_t trapNumber, std::uint16_t tfrBit) {
 
 bool Cpu::State::RequestPending() const {
   for (const InterruptSource& source : interruptSources) {
-    const std::uint16_t control = const_cast<State*>(this)->ReadControl(source.controlAddress);
+    const std::uint16_t control = ReadControl(source.controlAddress);
     if ((control & (kIcRequest | kIcEnable)) == (kIcRequest | kIcEnable) && Level(control) > CpuLevel()) return true;
   }
   return false;
@@ -114,7 +114,7 @@ bool Cpu::State::RequestPending() const {
 // Whether some source could still end IDLE: enabled, above the CPU level.
 bool Cpu::State::AnyWakeSource() const {
   for (const InterruptSource& source : interruptSources) {
-    const std::uint16_t control = const_cast<State*>(this)->ReadControl(source.controlAddress);
+    const std::uint16_t control = ReadControl(source.controlAddress);
     if ((control & kIcEnable) != 0 && Level(control) > CpuLevel()) return true;
   }
   return false;

@@ -367,7 +367,11 @@ void Cpu::State::Execute(const isa::Decoded& d) {
       stop = {StopReason::kSoftwareReset, instructionAddress, "software reset (SRST)"};
       break;
     case Op::kIdle: sleeping = true; break;
-    case Op::kPwrdn: stop = {StopReason::kPowerDown, instructionAddress, "power down (PWRDN)"}; break;
+    case Op::kPwrdn:
+      // Only a reset wakes the chip from power down.
+      poweredDown = true;
+      stop = {StopReason::kPowerDown, instructionAddress, "power down (PWRDN)"};
+      break;
     case Op::kSrvwdt: ServiceWatchdog(); break;
     case Op::kDiswdt:
       // Only until EINIT ends the initialisation.

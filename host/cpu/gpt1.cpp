@@ -19,11 +19,11 @@ constexpr std::uint32_t kValueAddress[] = {kAddrT2, kAddrT3, kAddrT4};
 constexpr int kT3 = 1;
 
 unsigned Mode(std::uint16_t control) { return (control >> 3) & 7u; }
-std::uint64_t Prescale(std::uint16_t control) { return std::uint64_t{8} << (control & 7u); }
+std::int64_t Prescale(std::uint16_t control) { return std::int64_t{8} << (control & 7u); }
 bool Counting(const Gpt1State::Timer& t) { return (t.control & kRun) != 0 && Mode(t.control) == kModeTimer; }
 // Ticks from `value` to the next over- or underflow.
-std::uint64_t Distance(const Gpt1State::Timer& t) {
-  return (t.control & kDown) != 0 ? std::uint64_t{t.value} + 1 : 0x10000u - t.value;
+std::int64_t Distance(const Gpt1State::Timer& t) {
+  return (t.control & kDown) != 0 ? std::int64_t{t.value} + 1 : 0x10000 - std::int64_t{t.value};
 }
 
 }  // namespace
@@ -34,18 +34,18 @@ void Cpu::State::RaiseRequest(std::uint32_t controlAddress) {
 }
 
 void Cpu::State::SyncGpt1() {
-  const std::uint64_t now = sim.Clock();
+  const std::int64_t now = Now();
   for (int i = 0; i < 3; ++i) {
     Gpt1State::Timer& t = gpt1.timers[i];
     if (!Counting(t)) {
       t.since = now;
       continue;
     }
-    const std::uint64_t prescale = Prescale(t.control);
-    std::uint64_t ticks = (now - t.since) / prescale;
+    const std::int64_t prescale = Prescale(t.control);
+    std::int64_t ticks = (now - t.since) / prescale;
     t.since += ticks * prescale;
     while (ticks > 0) {
-      const std::uint64_t distance = Distance(t);
+      const std::int64_t distance = Distance(t);
       const bool down = (t.control & kDown) != 0;
       if (ticks < distance) {
         t.value = static_cast<std::uint16_t>(down ? t.value - ticks : t.value + ticks);
@@ -69,7 +69,7 @@ void Cpu::State::SyncGpt1() {
           RaiseRequest(kRequestAddress[aux]);
         }
       }
-      if (Distance(t) > 0x10000u) break;  // cannot happen; keeps the loop finite
+      if (Distance(t) > 0x10000) break;  // cannot happen; keeps the loop finite
     }
   }
   for (int i = 0; i < 3; ++i) Poke16(kValueAddress[i], gpt1.timers[i].value);
@@ -80,7 +80,8 @@ void Cpu::State::ScheduleGpt1() {
   gpt1.nextEvent = UINT64_MAX;
   for (const Gpt1State::Timer& t : gpt1.timers) {
     if (!Counting(t)) continue;
-    gpt1.nextEvent = std::min(gpt1.nextEvent, t.since + Distance(t) * Prescale(t.control));
+    const std::int64_t event = std::max<std::int64_t>(0, t.since + Distance(t) * Prescale(t.control));
+    gpt1.nextEvent = std::min(gpt1.nextEvent, static_cast<std::uint64_t>(event));
   }
 }
 

@@ -31,7 +31,9 @@ struct Gpt1State {
   struct Timer {
     std::uint16_t value = 0;
     std::uint16_t control = 0;  // TxCON
-    std::uint64_t since = 0;    // the clock of the last tick boundary `value` stands at
+    // The clock of the last tick boundary `value` stands at; signed, since
+    // after the host restarts its clock it may lie before cycle 0.
+    std::int64_t since = 0;
   };
   std::array<Timer, 3> timers{};  // T2, T3, T4
   std::uint64_t nextEvent = UINT64_MAX;

@@ -8,30 +8,33 @@
 namespace agsi::cpu {
 namespace {
 
-constexpr std::uint64_t kSlowPrescale = 128;
-constexpr std::uint64_t kFastPrescale = 2;
+constexpr std::int64_t kSlowPrescale = 128;
+constexpr std::int64_t kFastPrescale = 2;
 constexpr std::uint16_t kWdtin = 1u << 0;
+constexpr std::uint16_t kWdtr = 1u << 1;  // the last reset came from the watchdog
 
-std::uint64_t Prescale(std::uint16_t control) { return (control & kWdtin) != 0 ? kSlowPrescale : kFastPrescale; }
+std::int64_t Prescale(std::uint16_t control) { return (control & kWdtin) != 0 ? kSlowPrescale : kFastPrescale; }
 
 }  // namespace
 
+void Cpu::State::MarkWatchdogReset() { Poke16(kAddrWdtcon, static_cast<std::uint16_t>(Peek16(kAddrWdtcon) | kWdtr)); }
+
 void Cpu::State::ServiceWatchdog() {
-  watchdogStart = sim.Clock();
+  watchdogStart = Now();
   recheck = true;  // the run loop's limit moves
 }
 
 std::uint64_t Cpu::State::WatchdogDeadline() const {
   if (watchdogDisabled) return UINT64_MAX;
   const std::uint16_t control = Peek16(kAddrWdtcon);
-  const std::uint64_t counts = 0x10000u - (control & 0xFF00u);
-  return watchdogStart + counts * Prescale(control);
+  const std::int64_t counts = 0x10000 - std::int64_t{control & 0xFF00u};
+  return static_cast<std::uint64_t>(std::max<std::int64_t>(0, watchdogStart + counts * Prescale(control)));
 }
 
 std::uint16_t Cpu::State::WatchdogCount() const {
   const std::uint16_t control = Peek16(kAddrWdtcon);
-  const std::uint64_t counted = (sim.Clock() - watchdogStart) / Prescale(control);
-  return static_cast<std::uint16_t>(std::min<std::uint64_t>((control & 0xFF00u) + counted, 0xFFFF));
+  const std::int64_t counted = (Now() - watchdogStart) / Prescale(control);
+  return static_cast<std::uint16_t>(std::clamp<std::int64_t>(std::int64_t{control & 0xFF00u} + counted, 0, 0xFFFF));
 }
 
 }  // namespace agsi::cpu

@@ -156,8 +156,14 @@ std::string Firmware::DisassemblyText(std::uint32_t address, int count) const {
 
 std::string Firmware::DescribeStop(const cpu::Stop& stop) const {
   const Line line = Disassemble(stop.address);
-  std::string text = "program stopped at " + DescribeAddress(stop.address) + " (" +
-                     (line.valid ? line.text : std::string("no instruction")) + ") after " +
+  std::string instruction = line.valid ? line.text : std::string("no instruction");
+  // The end of a test program reads as it was written: JMPR cc_UC, $.
+  const std::size_t target = instruction.rfind(", ");
+  if (stop.reason == cpu::StopReason::kJumpToSelf && target != std::string::npos &&
+      (instruction.rfind("JMPR ", 0) == 0 || instruction.rfind("JMPA ", 0) == 0)) {
+    instruction = instruction.substr(0, target) + ", $";
+  }
+  std::string text = "program stopped at " + DescribeAddress(stop.address) + " (" + instruction + ") after " +
                      std::to_string(cpu_->Instructions()) + " instructions, " +
                      std::to_string(simulator_.Clock()) + " cycles";
   text += ": ";

@@ -379,7 +379,7 @@ void HostSession::StartGui() {
   // With a window a person watches: real time unless --speed says otherwise.
   if (firmware_) firmware_->SetPacing(options_.speed.value_or(1.0), options_.clockHz);
   mainWindow_ = std::make_unique<MainWindow>(*simulator_, *driver_,
-                                             QFileInfo(QString::fromStdString(options_.script)).fileName(),
+                                             QFileInfo(QString::fromStdString(RunName())).fileName(),
                                              options_.clockHz);
   mainWindow_->SetClosingHandler([this] { WriteScreenshots(mainWindow_.get()); });
   if (firmware_) {

@@ -5,6 +5,7 @@
 // let the program run; without firmware every call of these functions is
 // an error at the script's line that says what is missing.
 #include <chrono>
+#include <cstdio>
 #include <thread>
 
 #include "firmware_run.h"
@@ -115,7 +116,10 @@ int RunChunk(lua_State* L) {
   const uint64_t requested = CheckCycleCount(L, 1);
   const bool hasAddress = !lua_isnoneornil(L, 2);
   const uint32_t address = hasAddress ? CheckAddress(L, 2) : 0;
-  return Guarded(L, [&] {
+  bool lookNow = false;
+  // Every C++ object of the run is gone before FinishRun may yield: a
+  // yield leaves this function without running destructors.
+  Guarded(L, [&] {
     Simulator& simulator = context.simulator;
     const uint64_t target = std::min(requested, context.cycleLimit);
     const uint64_t clock = simulator.Clock();
@@ -151,8 +155,10 @@ int RunChunk(lua_State* L) {
     const bool pause = stop && firmware.PausesAtStops() &&
                        (stop->reason == cpu::StopReason::kBreakpoint || stop->reason == cpu::StopReason::kWatchpoint);
     if (pause) firmware.RequestPause(*stop);
-    return FinishRun(L, firmware, 2, pause || (stop && stop->reason == cpu::StopReason::kHostStop));
+    lookNow = pause || (stop && stop->reason == cpu::StopReason::kHostStop);
+    return 0;
   });
+  return FinishRun(L, firmware, 2, lookNow);
 }
 
 // step_chunk(n): runs up to n instructions (at most one chunk of them) up
@@ -162,7 +168,8 @@ int StepChunk(lua_State* L) {
   Context& context = ContextOf(L);
   const lua_Integer requested = CheckInteger(L, 1);
   luaL_argcheck(L, requested >= 0, 1, "instruction count must not be negative");
-  return Guarded(L, [&] {
+  bool lookNow = false;
+  Guarded(L, [&] {  // (no C++ object outlives it: see RunChunk)
     const uint64_t count = std::min<uint64_t>(static_cast<uint64_t>(requested), kChunkInstructions);
     const uint64_t before = firmware.Cpu().Instructions();
     std::optional<cpu::Stop> stop;
@@ -180,8 +187,10 @@ int StepChunk(lua_State* L) {
     } else {
       lua_pushnil(L);
     }
-    return FinishRun(L, firmware, 2, stop && stop->reason == cpu::StopReason::kHostStop);
+    lookNow = stop && stop->reason == cpu::StopReason::kHostStop;
+    return 0;
   });
+  return FinishRun(L, firmware, 2, lookNow);
 }
 
 int ReadRegister(lua_State* L) {
@@ -258,11 +267,22 @@ int Disassemble(lua_State* L) {
 int Symbols(lua_State* L) {
   Firmware& firmware = FirmwareOf(L);
   const char* path = luaL_checkstring(L, 1);
-  auto map = SymbolMap::ReadFile(path);
-  if (const std::string* error = std::get_if<std::string>(&map)) return luaL_error(L, "%s", error->c_str());
-  const SymbolMap& loaded = std::get<SymbolMap>(map);
-  firmware.Symbols().Merge(loaded);
-  lua_pushinteger(L, static_cast<lua_Integer>(loaded.Size()));
+  // The error leaves by a jump that runs no destructor: the message is
+  // copied out and the map gone first.
+  char message[600] = "";
+  lua_Integer count = 0;
+  {
+    auto map = SymbolMap::ReadFile(path);
+    if (const std::string* error = std::get_if<std::string>(&map)) {
+      std::snprintf(message, sizeof message, "%s", error->c_str());
+    } else {
+      const SymbolMap& loaded = std::get<SymbolMap>(map);
+      firmware.Symbols().Merge(loaded);
+      count = static_cast<lua_Integer>(loaded.Size());
+    }
+  }
+  if (message[0] != '\0') return luaL_error(L, "%s", message);
+  lua_pushinteger(L, count);
   return 1;
 }
 

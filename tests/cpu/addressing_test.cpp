@@ -19,6 +19,7 @@ TEST(Addressing, EachModeReachesTheWordTheManualNames) {
       0x1234, 0x1234, 0xF621,          // bytes
       0x1234, 0x5678,                  // EXTR: ESFR F100h, then SFR FF00h
       0x0007, 0xFFFF,                  // MDH by long address; ONES
+      0x1111, 0x2222,                  // EXTPR and EXTSR reached the ESFRs
   };
   for (int i = 0; i < static_cast<int>(std::size(registers)); ++i) {
     EXPECT_EQ(board.Result(i), registers[i]) << "result " << i;
@@ -41,6 +42,8 @@ TEST(Addressing, EachModeReachesTheWordTheManualNames) {
       {0x02FFFE, 0x0202, "EXTS #2 at FFFEh"},
       {0x020000, 0x0202, "EXTS #2: the offset wraps within segment 2"},
       {0x010000, 0x0404, "after EXTS: DPP0"},
+      {0x014026, 0xA5A5, "EXTPR #5"},
+      {0x021234, 0xA5A5, "EXTSR #2"},
   };
   for (const External& e : external) EXPECT_EQ(board.Word(e.address), e.value) << e.why;
   EXPECT_EQ(board.Word(0x030000), 0x0000) << "nothing may carry into segment 3";

@@ -88,3 +88,29 @@ TEST(Watchdog, ResetsTheChipUnlessServedOrDisabled) {
 
 }  // namespace
 }  // namespace agsi::cpu::testing
+
+namespace agsi::cpu::testing {
+namespace {
+
+// The host may set its clock back to 0 (RestartClock); the timers keep the
+// cycles they still had to run, as the host's own timers do.
+TEST(Gpt1, KeepsItsPeriodWhenTheHostRestartsItsClock) {
+  Board board("gpt1");
+  std::vector<std::uint64_t> entries;
+  board.cpu.SetTrace([&](const TraceRecord& r) {
+    if (r.address == 0x8C) entries.push_back(r.cycle);
+  });
+  board.cpu.Run(2000);  // two of the three T3 interrupts
+  ASSERT_EQ(entries.size(), 2u);
+  const std::uint64_t sinceLast = board.sim.Clock() - entries[1];
+  board.sim.RestartClock();
+  const Stop stop = board.Run(10'000);
+  ASSERT_EQ(stop.reason, StopReason::kJumpToSelf) << stop.message;
+  ASSERT_EQ(entries.size(), 3u);
+  // The third comes one period (800 cycles) after the second, counted on
+  // the restarted clock.
+  EXPECT_NEAR(static_cast<double>(entries[2] + sinceLast), 800.0, 4.0);
+}
+
+}  // namespace
+}  // namespace agsi::cpu::testing

@@ -58,6 +58,21 @@ TEST(RunControl, EachStopSaysWhyAndWhere) {
   EXPECT_EQ(board.Run().message, "program stopped at 00'0014 (JMPR cc_UC, 14h)");
 }
 
+TEST(RunControl, PowerDownLastsUntilAReset) {
+  Board board("power_down");
+  ASSERT_EQ(board.Run().reason, StopReason::kPowerDown);
+  const std::uint64_t clock = board.sim.Clock();
+  const std::uint64_t instructions = board.cpu.Instructions();
+  const Stop again = board.Run();
+  EXPECT_EQ(again.reason, StopReason::kPowerDown);
+  EXPECT_EQ(again.address, 0x0002u);
+  EXPECT_EQ(board.cpu.Instructions(), instructions) << "nothing ran";
+  EXPECT_EQ(board.sim.Clock(), clock);
+  board.cpu.Reset();
+  EXPECT_EQ(board.Run().reason, StopReason::kPowerDown) << "after the reset the program runs to PWRDN again";
+  EXPECT_EQ(board.cpu.Instructions(), 2u);
+}
+
 TEST(RunControl, ABudgetEndsTheRunWithoutAStop) {
   Board board("timing");
   board.sim.ExecuteCommand("MAP 0x010000, 0x01FFFF read|write");

@@ -100,4 +100,18 @@ start:  MOV R15, #0F800h
         MOV R1, ZEROS
         MOV R1, ONES
         MOV [-R15], R1          ; result 17: FFFFh
+; ---- EXTPR: page 5 and the ESFR area for two instructions
+        MOV R1, #0A5A5h
+        EXTPR #5, #2
+        MOV 0026h, R1           ; 01'4026h
+        DB 0E6h, 81h, 11h, 11h  ; MOV reg 81h, #1111h: the ESFR at F102h
+; ---- EXTSR: segment 2 and the ESFR area for two instructions
+        MOV R2, #1234h
+        EXTSR #2, #2
+        MOV [R2], R1            ; 02'1234h
+        DB 0E6h, 82h, 22h, 22h  ; MOV reg 82h, #2222h: the ESFR at F104h
+        MOV R1, 0F102h
+        MOV [-R15], R1          ; result 18: 1111h
+        MOV R1, 0F104h
+        MOV [-R15], R1          ; result 19: 2222h
 done:   JMPR cc_UC, done

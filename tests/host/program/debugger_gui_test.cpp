@@ -123,6 +123,7 @@ class DebuggerTest : public ::testing::Test {
 TEST_F(DebuggerTest, StepRunsOneInstructionAndTheMarkFollows) {
   DebuggerPane& pane = Start("counter");
   Firmware& firmware = TheFirmware();
+  EXPECT_EQ(session_->mainWindow()->windowTitle(), QStringLiteral("agsi-host - counter.hex"));
   StepTo(2);
   const std::uint16_t before = firmware.Cpu().ReadRegister("R1").value_or(0);
   EXPECT_EQ(LineMark(pane, 2), QStringLiteral(" >"));

@@ -72,7 +72,7 @@ TEST(Firmware, AProgramAloneRunsUntilItJumpsToItselfAndTheReportSaysWhere) {
       RunAgsiHost({"--firmware", Program("sum_loop"), "--symbols", Map("sum_loop"), "--report-json", json});
   ASSERT_EQ(run.status, 0) << run.err << run.out;
   EXPECT_EQ(run.err, "");
-  EXPECT_NE(run.out.find("program stopped at 00'000A done (JMPR cc_UC, 0Ah) after 18 instructions, 46 cycles: "
+  EXPECT_NE(run.out.find("program stopped at 00'000A done (JMPR cc_UC, $) after 18 instructions, 46 cycles: "
                          "a jump to itself with interrupts disabled\n"),
             std::string::npos)
       << run.out;
@@ -223,6 +223,9 @@ local ok, message = pcall(cpu.run_until, "start", 200)
 expect(not ok and message:find("start not reached within 200 cycles"), message)
 expect(cpu.disassemble("loop", 2):find("ADD R1, #1h"), cpu.disassemble("loop", 2))
 expect(cpu.ended() == nil, "the counter never stops by itself")
+local loaded, problem = pcall(cpu.symbols, "/nonexistent/x.map")
+expect(not loaded and problem:find("cannot read the symbol map /nonexistent/x.map: No such file or directory", 1, true),
+       problem)
 print("bench done at R1=" .. string.format("%04X", cpu.reg("R1")))
 )lua");
   const ProgramRun run = RunAgsiHost({"--firmware", Program("counter"), script, Map("counter")});
@@ -246,6 +249,37 @@ TEST(Firmware, TheTraceHasALinePerInstructionWithTheRegistersItChanged) {
   // ADD R2, R1 in the first round: 0 + 5, no flag set.
   EXPECT_EQ(lines[2], "           4  00'0004  00 21        ADD R2, R1  <loop>  ; R2=0005 PSW=0000");
   EXPECT_EQ(lines[17], "          42  00'000A  0D FF        JMPR cc_UC, 0Ah  <done>");
+}
+
+// What the program sends through ASC0 is the run's console: in the
+// printout, in the JSON report and for the script's console().
+TEST(Firmware, TheConsoleShowsWhatTheProgramSent) {
+  const std::string json = WriteScript("console.json", "");
+  const ProgramRun alone = RunAgsiHost({"--firmware", Program("console_hello"), "--report-json", json});
+  ASSERT_EQ(alone.status, 0) << alone.err;
+  EXPECT_NE(alone.out.find("Console (ASC0)\n  Hi\n  there\n"), std::string::npos) << alone.out;
+  EXPECT_EQ(ReadJson(json).at("console"), "Hi\\nthere") << "the JSON string holds an escaped line feed";
+
+  const std::string script = WriteScript("console.lua", R"lua(
+wait_until(function() return console() == "Hi\nthere" end, 100000)
+print("console seen at cycle " .. clock())
+)lua");
+  const ProgramRun bench = RunAgsiHost({"--firmware", Program("console_hello"), script});
+  ASSERT_EQ(bench.status, 0) << bench.err;
+  EXPECT_NE(bench.out.find("console seen at cycle "), std::string::npos) << bench.out;
+}
+
+// The processor takes a plug-in's stop request to end its run; the whole
+// run must end there too, not go on until the cycle limit.
+TEST(Firmware, APluginsStopRequestEndsTheRun) {
+  const std::string json = WriteScript("stop.json", "");
+  const ProgramRun run = RunAgsiHost({"--plugin", STOPPING_PLUGIN, "--firmware", Program("write_stop"), "--cycles",
+                                      "1000000", "--report-json", json});
+  EXPECT_EQ(run.status, 0) << run.err;
+  EXPECT_NE(run.out.find("stopped by a plug-in"), std::string::npos) << run.out;
+  const auto fields = ReadJson(json);
+  EXPECT_EQ(fields.at("stop.reason"), "plugin-stop");
+  EXPECT_LT(std::stoull(fields.at("cycles")), 100u) << "the program ran on after the request";
 }
 
 // The README's example: key_lcd.asm scans the panel's keys and writes each
