@@ -71,7 +71,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     instructions += ran;
     FUZZ_CHECK(ran <= kInstructionBudget / 4, "%llu instructions in a slice of %llu", static_cast<unsigned long long>(ran),
                static_cast<unsigned long long>(kInstructionBudget / 4));
-    FUZZ_CHECK((cpu.ProgramCounter() & 1u) == 0, "odd program counter %06X", cpu.ProgramCounter());
     FUZZ_CHECK(cpu.ProgramCounter() <= 0xFFFFFF, "program counter beyond 24 bits");
     if (stop.reason == StopReason::kNone) {
       FUZZ_CHECK(sim.Clock() >= clockBefore + kCycleBudget / 4 || ran == kInstructionBudget / 4,

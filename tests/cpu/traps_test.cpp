@@ -44,6 +44,7 @@ TEST(Traps, EachTrapReachesItsVectorWithItsFlag) {
       {"protected instruction fault", 0x0008, 0xF000, at("after_protected")},
       {"illegal word operand access", 0x0004, 0xF000, at("after_odd_operand")},
       {"illegal instruction access: the odd target is pushed", 0x0002, 0xF000, 0x0301},
+      {"a return to an odd address traps at the fetch", 0x0002, 0xF000, at("nulls") + 1},
       {"stack overflow", 0x4000, 0xF000, at("after_overflow")},
       {"stack underflow", 0x2000, 0xF000, at("after_underflow")},
       {"TRAP #20h", 0x0000, 0x0000, at("after_trap")},

@@ -16,6 +16,8 @@
         ORG 200h
 start:  MOV R15, #0F800h
         MOV R12, #0
+nulls:  ADD R0, R0              ; 00 00 00 00: the bytes at nulls + 1 read the same
+        ADD R0, R0
 ; ---- 0: undefined opcode
         DB 0F8h, 00h
 after_undefined:
@@ -26,14 +28,22 @@ after_protected:
         MOV R2, #0F601h
         MOV R1, [R2]
 after_odd_operand:
-; ---- 3: a jump to an odd address; the routine returns to 0301h, which
-;      traps again from the fetch: R12 = 2 makes it come back here instead
+; ---- 3: a jump to an odd address; a return to 0301h would trap again
+;      from the fetch: R12 = 2 makes the routine go on at R11 instead
         MOV R2, #0301h
+        MOV R11, #after_odd_jump
         MOV R12, #2
         JMPI cc_UC, [R2]
 after_odd_jump:
-        MOV R12, #0
-; ---- 4: stack overflow: STKOV = FBFCh, the third push goes below it
+; ---- 4: a return to an odd address, one past an instruction that ran
+;      already and whose bytes read the same from there: the fetch traps
+        MOV R1, #nulls + 1
+        PUSH R1
+        MOV R11, #after_odd_return
+        MOV R12, #2
+        RET
+after_odd_return:
+; ---- 5: stack overflow: STKOV = FBFCh, the third push goes below it
         MOV STKOV, #0FBFCh
         PUSH R1
         PUSH R1
@@ -42,15 +52,15 @@ after_overflow:
         POP R1
         POP R1
         POP R1
-; ---- 5: stack underflow: STKUN = FBFEh, a pop above it
+; ---- 6: stack underflow: STKUN = FBFEh, a pop above it
         MOV STKUN, #0FBFEh
         PUSH R1
         POP R1
 after_underflow:
-; ---- 6: TRAP #20h keeps the CPU level
+; ---- 7: TRAP #20h keeps the CPU level
         TRAP #20h
 after_trap:
-; ---- 7: a jump into memory that is not mapped: the handler ends the run
+; ---- 8: a jump into memory that is not mapped: the handler ends the run
         MOV R12, #1
         JMPS 7, 0
 done:   JMPR cc_UC, done
@@ -76,5 +86,5 @@ record: MOV R10, TFR
         BCLR PSW.14
         BCLR PSW.13
         BCLR PSW.12
-        JMPA cc_UC, after_odd_jump
+        JMPI cc_UC, [R11]
 return: RETI
