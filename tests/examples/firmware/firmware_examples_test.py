@@ -140,6 +140,12 @@ class KeyEcho(unittest.TestCase):
                 told = "".join(f"key {n}: {k}\n" for n, k in zip(numbers, keys))
                 self.assertEqual(report["console"], "key_echo: press a key\n" + told)
 
+    def test_a_bouncing_key_counts_once_it_has_settled(self):
+        report, out = run("key_echo", os.path.join(HERE, "bounce.lua"))
+        self.assertIn("after the bounces: no key", out)
+        self.assertIn("held: 1 key 20", out)
+        self.assertEqual(report["lcd"][1], "last key: 9".ljust(24))
+
     def test_automatic_mode(self):
         report, _ = run("key_echo", PRESS, "up", "automatic")
         self.assertEqual(report["lcd"][1], "last key: up".ljust(24))
