@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The firmware examples as the install tree ships them: from an unrelated
 # folder, the installed agsi-asm assembles the installed calculator.asm
-# (its includes beside it) into the same HEX file that the tree carries,
+# (its includes beside it) into the same HEX file that the tree carries
+# (and every example without a message),
 # and the installed agsi-host runs it with the installed press.lua.
 #   installed_test.sh BUILD_FOLDER
 set -euo pipefail
@@ -18,6 +19,10 @@ for file in board.inc lcd.inc panel.inc delay.inc console.inc segments.inc press
 done
 mkdir "$work/elsewhere"
 cd "$work/elsewhere"
+for program in "$examples"/*.asm; do
+  said=$("$work/tree/bin/agsi-asm" "$program" -o "$(basename "$program" .asm).hex" 2>&1) || fail "$program does not assemble: $said"
+  [ -z "$said" ] || fail "$program assembles with messages: $said"
+done
 "$work/tree/bin/agsi-asm" "$examples/calculator.asm" -o mine.hex || fail "the installed calculator.asm does not assemble"
 cmp -s mine.hex "$examples/calculator.hex" || fail "the installed calculator.hex is not what its source assembles to"
 out=$("$work/tree/bin/agsi-host" --headless --firmware mine.hex "$examples/press.lua" 12+34=) || fail "agsi-host exited $?: $out"

@@ -2,7 +2,9 @@
 -- the bench does: when the text appears, the display moved left, and
 -- back again when the program has ended.
 local lcd = open("LCD-Module")
-local function row(n) return lcd:rows(1251)[n] or "" end
+-- A row as the module holds it: the window's blink mark (83h, shown in
+-- turns with the character under the blinking cursor) read as that blank.
+local function row(n) return ((lcd:rows(1251)[n] or ""):gsub("\x83", " ")) end
 local function rows() return string.format("[%s] [%s]", row(1), row(2)) end
 
 -- The module takes nothing for 393680 cycles after the reset.
