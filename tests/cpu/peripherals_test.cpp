@@ -65,6 +65,22 @@ TEST(Asc0, SendsToTheConsoleOneCharacterTimeApart) {
   EXPECT_LE(sent[1] - sent[0], kCharacter + 4 + 2 + 4 + 4);
 }
 
+TEST(Asc0, ItsTransmitInterruptSendsAText) {
+  Board board("asc0_interrupt");
+  std::vector<std::uint64_t> sent;
+  board.cpu.SetConsoleSink([&](char) { sent.push_back(board.sim.Clock()); });
+  board.RunToEnd();
+  EXPECT_EQ(board.cpu.Console(), "OK!");
+  ASSERT_EQ(sent.size(), 3u);
+  // S0BG = 0: 10 bits of 32 cycles; the next byte follows each S0TIR after
+  // the response and the routine's first instructions (a few dozen cycles).
+  constexpr std::uint64_t kCharacter = 10 * 32;
+  for (std::size_t i = 1; i < sent.size(); ++i) {
+    EXPECT_GE(sent[i] - sent[i - 1], kCharacter) << "byte " << i;
+    EXPECT_LE(sent[i] - sent[i - 1], kCharacter + 40) << "byte " << i;
+  }
+}
+
 TEST(Watchdog, ResetsTheChipUnlessServedOrDisabled) {
   {
     Board board("watchdog");
