@@ -4,7 +4,8 @@
 #                                  plug-ins, side by side: the program loads the
 #                                  plug-ins and the core its module from the
 #                                  core's own folder
-#   share/agsi-host/examples/      the stimulus scripts
+#   share/agsi-host/examples/      the stimulus scripts; firmware/ the firmware
+#                                  examples' sources, HEX files and symbol maps
 #   share/doc/agsi-host/           README.md and its pictures, copyright and
 #                                  changelog.gz
 #   share/man/man1/agsi-host.1.gz  the manual page, from the program's --help
@@ -35,7 +36,8 @@ set(AGSI_INSTALLED_PROGRAMS agsi-host agsi-asm)
 set(AGSI_INSTALLED_LIBRARIES agsihost_core agsihost glyphpane keylamp)
 install(TARGETS ${AGSI_INSTALLED_PROGRAMS} RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
 install(TARGETS ${AGSI_INSTALLED_LIBRARIES} LIBRARY DESTINATION ${AGSI_INSTALL_LIBRARY_DIR})
-install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/agsi-host/examples FILES_MATCHING PATTERN "*.lua")
+install(DIRECTORY examples/ DESTINATION ${CMAKE_INSTALL_DATADIR}/agsi-host/examples
+  FILES_MATCHING PATTERN "*.lua" PATTERN "*.asm" PATTERN "*.inc")
 set(AGSI_INSTALL_DOC_DIR ${CMAKE_INSTALL_DATADIR}/doc/agsi-host)
 install(FILES README.md packaging/copyright ${AGSI_CHANGELOG_GZ} DESTINATION ${AGSI_INSTALL_DOC_DIR})
 install(DIRECTORY docs/ DESTINATION ${AGSI_INSTALL_DOC_DIR}/docs FILES_MATCHING PATTERN "*.png")
