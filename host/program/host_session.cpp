@@ -453,7 +453,14 @@ void HostSession::ReportEnd() {
 int HostSession::RunHeadless() {
   // Headless runs go as fast as they can unless asked to keep pace.
   if (firmware_) firmware_->SetPacing(options_.speed.value_or(0.0), options_.clockHz);
-  if (options_.openWindows) OpenAllWindows();
+  if (options_.openWindows) {
+    OpenAllWindows();
+    // The windows' activation reaches the plug-ins (AgsiHandleFocus) before
+    // the program starts, at cycle 0; left to the event loop it would come
+    // wherever the first slice happens to end, which depends on the
+    // machine's load, and two runs would differ.
+    QCoreApplication::processEvents();
+  }
   StartTimeout();
   driver_->Run();
   if (driver_->IsActive()) {
