@@ -37,15 +37,20 @@ std::uint64_t RequestLog::Earliest() const {
 }
 
 void RequestLog::Deliver(InterruptSink& sink) {
+  constexpr std::size_t kReset = static_cast<std::size_t>(RequestSource::kWatchdogReset);
   for (std::uint64_t next = Earliest(); next != kNever; next = Earliest()) {
+    // A reset on the same cycle as interrupt requests goes first: the
+    // chip's reset clears the request flags, and the core's reset (which
+    // resets these models too) drops what is still pending here.
+    if (cycles_[kReset] == next) {
+      cycles_[kReset] = kNever;
+      sink.RequestWatchdogReset(next);
+      continue;
+    }
     for (std::size_t i = 0; i < cycles_.size(); ++i) {
       if (cycles_[i] != next) continue;
       cycles_[i] = kNever;
-      if (static_cast<RequestSource>(i) == RequestSource::kWatchdogReset) {
-        sink.RequestWatchdogReset(next);
-      } else {
-        sink.RequestInterrupt(controlAddresses_[i], next);
-      }
+      sink.RequestInterrupt(controlAddresses_[i], next);
     }
   }
 }

@@ -74,7 +74,10 @@ class Bench : public InterruptSink, public OutputSink {
   void RequestInterrupt(std::uint16_t controlAddress, std::uint64_t cycle) override {
     requests.push_back({NameOf(controlAddress), cycle});
   }
-  void RequestWatchdogReset(std::uint64_t cycle) override { requests.push_back({"reset", cycle}); }
+  void RequestWatchdogReset(std::uint64_t cycle) override {
+    requests.push_back({"reset", cycle});
+    if (resetOnWatchdog) peripherals.Reset(cycle, ResetSource::kWatchdog);  // as the core does
+  }
   // OutputSink
   void ConsoleByte(std::uint8_t byte, std::uint64_t cycle) override { console.push_back({byte, cycle}); }
   void Report(std::string_view message, std::uint64_t) override { reports.emplace_back(message); }
@@ -83,6 +86,7 @@ class Bench : public InterruptSink, public OutputSink {
   std::vector<Request> requests;
   std::vector<SentByte> console;
   std::vector<std::string> reports;
+  bool resetOnWatchdog = false;
 
  private:
   static std::string NameOf(std::uint16_t controlAddress) {

@@ -63,5 +63,22 @@ TEST(Peripherals, ResetDropsPendingRequestsAndRestoresRegisters) {
   }
 }
 
+TEST(Peripherals, TheCoreMayResetTheChipFromTheWatchdogsRequest) {
+  Bench bench;
+  bench.resetOnWatchdog = true;
+  // T3 started at 130944 from FFF0h: 16 counts of 8 cycles, an overflow at
+  // 130944 + 128 = 131072, the cycle of the watchdog's time-out (10000h x 2).
+  // Both are due; the reset goes first and T3's request goes with it.
+  bench.Write("T3", 0xFFF0, 130944);
+  bench.Write("T3CON", 1u << 6, 130944);
+  EXPECT_EQ(bench.NextEvent(), 131072u);
+  bench.RunUntil(131072);
+  EXPECT_EQ(bench.TakeRequests(), (std::vector<Request>{{"reset", 131072}}))
+      << "the reset is delivered first and ends what was pending";
+  EXPECT_EQ(bench.Read("WDTCON", 131072), 0x0002);
+  EXPECT_EQ(bench.Read("T3CON", 131072), 0);
+  EXPECT_EQ(bench.NextEvent(), 131072u + 131072u);
+}
+
 }  // namespace
 }  // namespace agsi::cpu::peripherals::testing
