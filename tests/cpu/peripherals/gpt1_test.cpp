@@ -84,6 +84,15 @@ TEST(Gpt1, ThePrescalerRunsFromResetNotFromTheStart) {
   EXPECT_EQ(bench.TakeRequests(), (std::vector<Request>{{"T3IC", 8}}));
 }
 
+TEST(Gpt1, ANewPrescalerAppliesFromTheCycleItIsWritten) {
+  QuietBench bench;
+  bench.Write("T3CON", Control(0, kTimer, true), 0);
+  // 10 counts of 8 cycles by cycle 80; then 16 cycles a count: 96, 112.
+  bench.Write("T3CON", Control(1, kTimer, true), 80);
+  EXPECT_EQ(bench.Read("T3", 111), 11);
+  EXPECT_EQ(bench.Read("T3", 112), 12);
+}
+
 TEST(Gpt1, StoppingHoldsTheCountAndStartingGoesOn) {
   QuietBench bench;
   bench.Write("T3CON", Control(0, kTimer, true), 0);

@@ -62,6 +62,15 @@ TEST(Watchdog, ServicingStartsTheIntervalAgain) {
   ExpectResetAt(unaligned, 33664);
 }
 
+TEST(Watchdog, WdtinAppliesFromTheCycleItIsWritten) {
+  Bench bench;
+  // 500 counts of 2 cycles by cycle 1000; then /128 ticks at 1024, 1152, ...
+  // The remaining 10000h - 500 = 65036 counts end on the 65036th tick:
+  // 1024 + 65035 x 128 = 8325504.
+  bench.Write("WDTCON", kSlowInput, 1000);
+  ExpectResetAt(bench, 8325504);
+}
+
 TEST(Watchdog, WdtReadsTheCountSoFar) {
   Bench bench;
   EXPECT_EQ(bench.Read("WDT", 599), 299);  // counts at 2, 4, ..., 598
