@@ -36,6 +36,7 @@ void Asc0::Reset(std::uint64_t) {
   bufferFull_ = false;
   shifting_ = false;
   lastBitReached_ = false;
+  unsentReported_ = false;
 }
 
 bool Asc0::Owns(std::uint16_t address) const {
@@ -121,11 +122,13 @@ void Asc0::Write(std::uint16_t address, std::uint16_t value, std::uint64_t cycle
 void Asc0::ApplyControl(std::uint16_t value, std::uint64_t cycle) {
   const std::uint16_t before = control_;
   control_ = value;
+  if (((before ^ value) & (kModeMask | kRun)) != 0) unsentReported_ = false;
   std::array<char, 160> text{};
   if ((value & kReceiverEnable) != 0 && (before & kReceiverEnable) == 0) {
     output_.Report("ASC0 receiver enabled: the receiver is not modelled, nothing will be received", cycle);
   }
-  if ((value & kRun) != 0 && !ModeModelled()) {
+  const bool wasUnmodelled = (before & kRun) != 0 && ((before ^ value) & kModeMask) == 0;
+  if ((value & kRun) != 0 && !ModeModelled() && !wasUnmodelled) {
     std::snprintf(text.data(), text.size(),
                   "ASC0 S0CON = %04Xh: only the asynchronous modes are modelled; nothing is sent",
                   static_cast<unsigned>(value));
@@ -146,9 +149,15 @@ void Asc0::ApplyControl(std::uint16_t value, std::uint64_t cycle) {
 void Asc0::WriteBuffer(std::uint16_t value, std::uint64_t cycle) {
   std::array<char, 160> text{};
   if ((control_ & kRun) != 0 && !ModeModelled()) {
-    std::snprintf(text.data(), text.size(), "ASC0 S0TBUF = %02Xh not sent: S0CON = %04Xh selects a mode that is not modelled",
-                  static_cast<unsigned>(value & 0xFF), static_cast<unsigned>(control_));
-    output_.Report(text.data(), cycle);
+    // Said for the first byte after each S0CON write: the bytes after it
+    // go the same way.
+    if (!unsentReported_) {
+      std::snprintf(text.data(), text.size(),
+                    "ASC0 S0TBUF = %02Xh not sent (nor those after it): S0CON = %04Xh selects a mode that is not modelled",
+                    static_cast<unsigned>(value & 0xFF), static_cast<unsigned>(control_));
+      output_.Report(text.data(), cycle);
+      unsentReported_ = true;
+    }
     buffer_ = value;
     return;
   }

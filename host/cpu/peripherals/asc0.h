@@ -82,6 +82,7 @@ class Asc0 {
   std::uint16_t shiftData_ = 0;  // the frame's data
   std::uint8_t consoleMask_ = 0xFF;  // the frame's data bits that reach the console
   bool lastBitReached_ = false;  // S0TIR raised and the character shown
+  bool unsentReported_ = false;  // a byte lost to a mode not modelled was reported since the mode or S0R changed
   std::uint64_t lastBitCycle_ = 0;
   std::uint64_t endCycle_ = 0;
 };

@@ -148,34 +148,31 @@ void Gpt1::Write(std::uint16_t address, std::uint16_t value, std::uint64_t cycle
 void Gpt1::ApplyControl(Timer& timer, std::uint16_t value, std::uint64_t cycle) {
   // T2CON/T4CON have no toggle latch or output enable: bits 9 and 10 are T3's.
   if (&timer != &timers_[kT3]) value = static_cast<std::uint16_t>(value & ~(kToggleLatch | (1u << 9)));
+  const char* before = UnmodelledPart(timer, timer.control);
   timer.control = value;
   timer.prescaler.divider = kBaseDivider << (value & kInputMask);
-  ReportUnmodelled(timer, cycle);
-}
-
-void Gpt1::ReportUnmodelled(const Timer& timer, std::uint64_t cycle) {
-  const char* what = nullptr;
-  const std::uint8_t mode = Mode(timer);
-  const bool auxiliary = &timer != &timers_[kT3];
-  if (mode == 0b001) {
-    what = "counter mode is not modelled: the timer stops";
-  } else if (mode == 0b010 || mode == 0b011) {
-    what = "gated timer mode is not modelled: the timer stops";
-  } else if (auxiliary && mode == 0b101) {
-    what = "capture mode is not modelled (there is no input pin): nothing is ever captured";
-  } else if (auxiliary && mode == kModeReload && (timer.control & kInputMask) != 0 &&
-             (timer.control & kTriggerFromToggleLatch) == 0) {
-    what = "reload from the input pin is not modelled: only T3OTL transitions reload T3";
-  } else if (mode != kModeTimer && !(auxiliary && (mode == kModeReload || mode == 0b101))) {
-    what = "this mode is reserved on this chip: the timer stops";
-  } else if ((timer.control & kExternalUpDown) != 0) {
-    what = "external up/down control is not modelled: the timer counts as TxUD says";
-  }
-  if (what == nullptr) return;
+  // Said once when the program selects it, not at every write (a service
+  // routine may write its TxCON each time).
+  const char* what = UnmodelledPart(timer, value);
+  if (what == nullptr || what == before) return;
   std::array<char, 160> text{};
   std::snprintf(text.data(), text.size(), "GPT1 %sCON = %04Xh: %s", TimerName(timer.request),
-                static_cast<unsigned>(timer.control), what);
+                static_cast<unsigned>(value), what);
   output_.Report(text.data(), cycle);
+}
+
+const char* Gpt1::UnmodelledPart(const Timer& timer, std::uint16_t control) const {
+  const auto mode = static_cast<std::uint8_t>((control & kModeMask) >> kModeShift);
+  const bool auxiliary = &timer != &timers_[kT3];
+  if (mode == 0b001) return "counter mode is not modelled: the timer stops";
+  if (mode == 0b010 || mode == 0b011) return "gated timer mode is not modelled: the timer stops";
+  if (auxiliary && mode == 0b101) return "capture mode is not modelled (there is no input pin): nothing is ever captured";
+  if (auxiliary && mode == kModeReload && (control & kInputMask) != 0 && (control & kTriggerFromToggleLatch) == 0) {
+    return "reload from the input pin is not modelled: only T3OTL transitions reload T3";
+  }
+  if (mode != kModeTimer && !(auxiliary && mode == kModeReload)) return "this mode is reserved on this chip: the timer stops";
+  if ((control & kExternalUpDown) != 0) return "external up/down control is not modelled: the timer counts as TxUD says";
+  return nullptr;
 }
 
 }  // namespace agsi::cpu::peripherals

@@ -77,7 +77,8 @@ class Gpt1 {
   void Overflow(Timer& timer, std::uint64_t cycle);
   void ReloadFromAuxiliaries(bool rising, std::uint64_t cycle);
   void ApplyControl(Timer& timer, std::uint16_t value, std::uint64_t cycle);
-  void ReportUnmodelled(const Timer& timer, std::uint64_t cycle);
+  // What `control` selects that is not modelled, or null.
+  const char* UnmodelledPart(const Timer& timer, std::uint16_t control) const;
   Timer* Find(std::uint16_t address);
 
   RequestLog& requests_;

@@ -138,6 +138,9 @@ TEST(Asc0, TheReceiverAndTheSynchronousModeAreReportedAsNotModelled) {
   EXPECT_TRUE(sync.Reported("only the asynchronous modes are modelled"));
   sync.Write("S0TBUF", 'z', 10);
   EXPECT_TRUE(sync.Reported("7Ah not sent"));
+  sync.Write("S0TBUF", 'y', 20);
+  sync.Write("S0CON", Mode(kSynchronous), 30);
+  EXPECT_EQ(sync.reports.size(), 2u) << "once for the mode and once for the bytes it loses";
   RunThrough(sync, 100000);
   EXPECT_TRUE(sync.console.empty());
   EXPECT_TRUE(sync.TakeRequests().empty());

@@ -197,6 +197,14 @@ TEST(Gpt1, ModesThatNeedPinsAreReportedAndStopTheTimer) {
   EXPECT_TRUE(external.Reported("external up/down control is not modelled"));
   EXPECT_EQ(external.Read("T3", 80), 10) << "counts by T3UD all the same";
 
+  QuietBench repeated;  // said when selected, not at every write
+  repeated.Write("T3CON", Control(0, kCounter, false), 0);
+  repeated.Write("T3CON", Control(0, kCounter, true), 10);
+  EXPECT_EQ(repeated.reports.size(), 1u);
+  repeated.Write("T3CON", Control(0, kTimer, true), 20);
+  repeated.Write("T3CON", Control(0, kCounter, true), 30);
+  EXPECT_EQ(repeated.reports.size(), 2u);
+
   QuietBench plain;
   plain.Write("T3CON", Control(3, kTimer, true, true), 0);
   plain.Write("T2CON", Control(kOnBoth, kReload, false), 0);
