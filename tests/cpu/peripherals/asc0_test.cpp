@@ -84,6 +84,29 @@ TEST(Asc0, AByteWaitingInTheBufferFollowsTheFrameBeforeIt) {
   EXPECT_TRUE(bench.reports.empty());
 }
 
+TEST(Asc0, AStringFedFromTheBufferInterruptGoesOutBackToBack) {
+  // A driver that writes the next character whenever S0TBIR comes: at
+  // S0BG = 40h one bit is 2080 cycles and a frame 10 x 2080 = 20800, so
+  // character k starts at k x 20800 and is shown 9 x 2080 = 18720 later.
+  QuietBench bench;
+  bench.Write("S0BG", 0x40, 0);
+  bench.Write("S0CON", Mode(kEight), 0);
+  const std::string text = "Hello\n";
+  std::size_t next = 0;
+  bench.Write("S0TBUF", static_cast<std::uint8_t>(text[next++]), 0);
+  while (bench.NextEvent() != kNever) {
+    const std::uint64_t cycle = bench.NextEvent();
+    bench.RunUntil(cycle);
+    for (const Request& r : bench.TakeRequests()) {
+      if (r.name == "S0TBIC" && next < text.size()) bench.Write("S0TBUF", static_cast<std::uint8_t>(text[next++]), cycle);
+    }
+  }
+  EXPECT_EQ(bench.ConsoleText(), text);
+  ASSERT_EQ(bench.console.size(), text.size());
+  for (std::size_t k = 0; k < text.size(); ++k) EXPECT_EQ(bench.console[k].cycle, k * 20800 + 18720) << k;
+  EXPECT_TRUE(bench.reports.empty());
+}
+
 TEST(Asc0, WritingAFullBufferLosesTheWaitingByteAndSaysSo) {
   QuietBench bench;
   bench.Write("S0BG", 0x1F, 0);

@@ -123,6 +123,26 @@ TEST(Gpt1, T2ReloadsT3OnEachUnderflowForAPeriodicRequest) {
   EXPECT_EQ(bench.Read("T3", 2408), 98);
 }
 
+TEST(Gpt1, AMillisecondTickAt20MHz) {
+  // The usual set-up: T3 counting down with T3I = 0 (fCPU/8 = 2.5 MHz at
+  // 20 MHz), reloaded by T2 on every underflow. 1 ms = 20000 cycles =
+  // 2500 counts, so T2 = T3 = 2499 (the underflow is the 2500th count).
+  QuietBench bench;
+  bench.Write("T2", 2499, 0);
+  bench.Write("T2CON", Control(kOnBoth, kReload, false), 0);
+  bench.Write("T3", 2499, 0);
+  bench.Write("T3CON", Control(0, kTimer, true, true), 0);
+  std::vector<std::uint64_t> ticks;
+  while (bench.NextEvent() <= 200000) {
+    bench.RunUntil(bench.NextEvent());
+    for (const Request& r : bench.TakeRequests()) {
+      if (r.name == "T3IC") ticks.push_back(r.cycle);
+    }
+  }
+  EXPECT_EQ(ticks, (std::vector<std::uint64_t>{20000, 40000, 60000, 80000, 100000, 120000, 140000, 160000, 180000,
+                                               200000}));
+}
+
 TEST(Gpt1, T2AndT4ReloadOnOppositeTogglesForAPulseTrain) {
   QuietBench bench;
   bench.Write("T2", 0xFFF0, 0);  // 16 counts to the next overflow
