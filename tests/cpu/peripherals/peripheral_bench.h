@@ -63,9 +63,9 @@ class Bench : public InterruptSink, public OutputSink {
     for (const SentByte& b : console) text.push_back(static_cast<char>(b.byte));
     return text;
   }
-  bool Reported(std::string_view part) const {
+  bool Reported(std::string_view fragment) const {
     for (const std::string& r : reports) {
-      if (r.find(part) != std::string::npos) return true;
+      if (r.find(fragment) != std::string::npos) return true;
     }
     return false;
   }
