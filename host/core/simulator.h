@@ -217,6 +217,9 @@ class AGSI_CORE_API Simulator {
 
   // ---- tracing and faults ---------------------------------------------
   void SetTraceSink(TraceSink sink);
+  // A note for the user about the run (the processor's peripherals asked
+  // for something not modelled): to the trace, else to stderr.
+  void Message(const std::string& text) const { Trace(TraceKind::kMessage, text); }
   // Told of every change, at the clock of the change.
   void SetChangeSink(ChangeSink sink);
   // The n-th next call (1 = the next) of that service is refused.
