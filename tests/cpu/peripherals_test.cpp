@@ -146,3 +146,34 @@ TEST(Gpt1, KeepsItsPeriodWhenTheHostRestartsItsClock) {
 
 }  // namespace
 }  // namespace agsi::cpu::testing
+
+namespace agsi::cpu::testing {
+namespace {
+
+// The core hands the watchdog EINIT and DISWDT, its time-out resets the
+// chip with WDTR set, SRST resets it again without (WDTCON's reset value
+// is 0002h after the watchdog's reset, 0000h after any other), and what
+// the chip ignores is told to the trace.
+TEST(Watchdog, IgnoresDiswdtAfterEinitAndTellsTheTrace) {
+  Board board("watchdog_after_einit");
+  std::vector<std::string> messages;
+  board.sim.SetTraceSink([&](host::TraceKind kind, std::string_view text) {
+    if (kind == host::TraceKind::kMessage) messages.emplace_back(text);
+  });
+  const Stop stop = board.Run(1'000'000);
+  ASSERT_EQ(stop.reason, StopReason::kWatchdogReset) << stop.message;
+  constexpr std::uint64_t kTimeout = 65536 * 2;  // from 0000h at fCPU/2, counted from the reset at cycle 0
+  EXPECT_GE(board.sim.Clock(), kTimeout);
+  EXPECT_LE(board.sim.Clock(), kTimeout + 4);
+  EXPECT_EQ(board.Reg("WDTCON"), 0x0002u) << "WDTR alone";
+  ASSERT_EQ(messages.size(), 1u);
+  EXPECT_EQ(messages[0], "at 00'0008: DISWDT after EINIT or SRVWDT: the chip ignores it, the watchdog keeps running");
+
+  const Stop again = board.Run(1'000);
+  ASSERT_EQ(again.reason, StopReason::kSoftwareReset) << again.message;
+  EXPECT_EQ(board.Reg("WDTCON"), 0x0000u) << "SRST clears WDTR";
+  EXPECT_EQ(board.Reg("WDT"), 0x0000u) << "counting from 0000h again, no cycle gone since";
+}
+
+}  // namespace
+}  // namespace agsi::cpu::testing
