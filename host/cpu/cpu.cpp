@@ -35,7 +35,6 @@ void Cpu::State::ResetRegisters(peripherals::ResetSource source) {
   sleeping = false;
   poweredDown = false;
   watchdogExpired = false;
-  FollowClock();
   periph.Reset(PeripheralClock(), source);
   serviceDepth = 0;
   instructions = 0;
