@@ -182,7 +182,10 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
           continue;
         }
         const std::uint64_t next = std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.PeripheralDeadline()});
-        if (!s.AnyWakeSource() || next == UINT64_MAX) {
+        // IDLE ends by an interrupt request or by the watchdog's reset (it
+        // goes on counting in IDLE).
+        const bool wakeable = s.AnyWakeSource() || s.periph.WatchdogTimer().Running();
+        if (!wakeable || next == UINT64_MAX) {
           return stopHere(StopReason::kIdleForever, (s.ProgramCounter() - 4) & kCodeMask,
                           "IDLE with no interrupt that could end it");
         }

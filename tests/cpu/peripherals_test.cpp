@@ -177,3 +177,22 @@ TEST(Watchdog, IgnoresDiswdtAfterEinitAndTellsTheTrace) {
 
 }  // namespace
 }  // namespace agsi::cpu::testing
+
+namespace agsi::cpu::testing {
+namespace {
+
+// The manual: a watchdog not disabled by DISWDT goes on counting in IDLE,
+// and its overflow resets the chip. Counting from 0000h at fCPU/2 from the
+// reset at cycle 0, it overflows at 65536 x 2 = 131072 cycles; the core
+// sleeps up to that cycle exactly.
+TEST(Watchdog, ItsResetEndsIdle) {
+  Board board("idle_watchdog");
+  const Stop stop = board.Run(1'000'000);
+  ASSERT_EQ(stop.reason, StopReason::kWatchdogReset) << stop.message;
+  EXPECT_EQ(board.sim.Clock(), 65536u * 2);
+  EXPECT_FALSE(board.cpu.Sleeping());
+  EXPECT_EQ(board.Reg("WDTCON"), 0x0002u) << "WDTR";
+}
+
+}  // namespace
+}  // namespace agsi::cpu::testing
