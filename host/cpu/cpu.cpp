@@ -17,7 +17,7 @@ Cpu::State::State(host::Simulator& simulator)
 }
 
 
-void Cpu::State::ResetRegisters() {
+void Cpu::State::ResetRegisters(peripherals::ResetSource source) {
   for (const isa::ChipRegister& reg : isa::ChipRegisters()) {
     if (wordKinds[(reg.address - kInternalFirst) / 2] != WordKind::kHost) Poke16(reg.address, reg.resetValue);
   }
@@ -33,11 +33,9 @@ void Cpu::State::ResetRegisters() {
   sequenceCount = 0;
   extRegisters = extPage = extSegment = false;
   sleeping = false;
-  einitDone = false;
   poweredDown = false;
-  watchdogDisabled = false;
-  watchdogStart = Now();
-  ResetPeripherals();
+  watchdogExpired = false;
+  periph.Reset(PeripheralClock(), source);
   serviceDepth = 0;
   instructions = 0;
   pendingTraps = 0;

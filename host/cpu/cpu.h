@@ -28,7 +28,7 @@ namespace agsi::cpu {
 enum class StopReason : std::uint8_t {
   kNone,             // the run reached its cycle or instruction budget
   kPowerDown,        // PWRDN executed
-  kIdleForever,      // IDLE with no interrupt source that could wake it
+  kIdleForever,      // IDLE with nothing that could end it (no interrupt source, the watchdog disabled)
   kJumpToSelf,       // a jump to itself with interrupts disabled (the end of a test program)
   kBreakpoint,       // an address breakpoint, before its instruction runs
   kWatchpoint,       // a data breakpoint, after the access's instruction
@@ -94,7 +94,7 @@ class Cpu {
 
   // What the program sent through the serial port ASC0, byte by byte.
   std::string_view Console() const;
-  void SetConsoleSink(std::function<void(char)> sink);  // each byte as it is sent
+  void SetConsoleSink(std::function<void(char)> sink);  // each byte once its data bits are on the line (S0TIR)
 
  private:
   struct State;

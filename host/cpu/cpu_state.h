@@ -26,7 +26,7 @@
 #include "cpu.h"
 #include "cpu_link.h"
 #include "decoder.h"
-#include "peripherals.h"
+#include "peripherals/peripherals.h"
 #include "simulator.h"
 
 namespace agsi::cpu {
@@ -149,7 +149,7 @@ std::vector<InterruptSource> ChipInterruptSources();
 
 inline constexpr std::uint32_t kCodeMask = 0xFFFFFF;  // 24-bit code addresses
 
-struct Cpu::State : host::CpuLink {
+struct Cpu::State : host::CpuLink, peripherals::InterruptSink, peripherals::OutputSink {
   explicit State(host::Simulator& simulator);
 
   host::Simulator& sim;
@@ -174,9 +174,7 @@ struct Cpu::State : host::CpuLink {
   std::uint8_t notTakenSaving = 0; // cycles a branch not taken saves on its form's time
   std::uint16_t pendingTraps = 0; // TFR bits of stack traps raised by this instruction
   bool sleeping = false;
-  bool einitDone = false;
   bool poweredDown = false;       // PWRDN ran: nothing runs until a reset
-  bool watchdogDisabled = false;
   int serviceDepth = 0;           // interrupt and trap routines entered and not yet left
   bool recheck = true;            // look at interrupts and host requests before the next instruction
   int postIncrementRegister = -1; // [Rw+] applied after the operation
@@ -304,36 +302,35 @@ struct Cpu::State : host::CpuLink {
     }
   }
 
-  // ---- peripherals (gpt1.cpp, asc0.cpp, watchdog.cpp) ----
-  // The clock when WDT last started counting from its reload value (signed:
-  // before cycle 0 once the host has restarted its clock).
-  std::int64_t watchdogStart = 0;
-  std::int64_t Now() const { return static_cast<std::int64_t>(sim.Clock()); }
-  Gpt1State gpt1;
-  Asc0State asc0;
-  void ServiceWatchdog();
-  void MarkWatchdogReset();
-  std::uint64_t WatchdogDeadline() const;
-  std::uint16_t WatchdogCount() const;
-  // The earliest cycle at which a peripheral has something to do.
-  std::uint64_t PeripheralDeadline() const {
-    return std::min({WatchdogDeadline(), gpt1.nextEvent, asc0.shiftEnd});
-  }
-  // Brings GPT1 and ASC0 up to the clock (their events on the way).
-  void RunPeripherals();
-  void ResetPeripherals();
-  // The host restarted its clock (RestartClock): every time the core keeps
-  // moves back by the same amount, as the host's timers do.
-  void FollowClock();
+  // ---- the on-chip peripherals (peripherals/, driven in peripheral_link.cpp) ----
+  // Their clock is the host's plus the cycles the host's clock was set
+  // back by (RestartClock): it never runs backwards, and an event keeps the
+  // cycles it still had to come, as the host's own timers do.
+  std::uint64_t clockBase = 0;
   std::uint64_t lastClock = 0;
-  std::uint16_t ReadPeripheral(std::uint32_t address);
-  void WritePeripheral(std::uint32_t address, std::uint16_t value);
-  void SyncGpt1();
-  void ScheduleGpt1();
-  void SyncAsc0();
-  void SendByte(std::uint8_t byte);
-  void WriteAsc0(std::uint32_t address, std::uint16_t value);
-  void RaiseRequest(std::uint32_t controlAddress);
+  std::uint64_t PeripheralClock() {
+    FollowClock();
+    return sim.Clock() + clockBase;
+  }
+  // The host cycle of the peripherals' next event (passed ones at once).
+  std::uint64_t PeripheralDeadline() const {
+    const std::uint64_t event = periph.NextEvent();
+    if (event == peripherals::kNever) return UINT64_MAX;
+    return event > clockBase ? event - clockBase : 0;
+  }
+  // Notes the host's clock; where it went back (a restart), clockBase moves on.
+  void FollowClock() {
+    const std::uint64_t now = sim.Clock();
+    if (now < lastClock) clockBase += lastClock - now;
+    lastClock = now;
+  }
+  bool watchdogExpired = false;  // the watchdog asked for the chip's reset
+  // InterruptSink, OutputSink
+  void RequestInterrupt(std::uint16_t controlAddress, std::uint64_t cycle) override;
+  void RequestWatchdogReset(std::uint64_t cycle) override;
+  void ConsoleByte(std::uint8_t byte, std::uint64_t cycle) override;
+  void Report(std::string_view message, std::uint64_t cycle) override;
+  peripherals::Peripherals periph{*this};
 
   // ---- fetch, decode and one instruction (cpu.cpp) ----
   // The 4 bytes at a code address, little-endian (zero beyond the memory space).
@@ -355,7 +352,7 @@ struct Cpu::State : host::CpuLink {
   std::array<std::uint8_t, 4> traceBytes{};
 
   // ---- reset and memory layout (cpu.cpp) ----
-  void ResetRegisters();
+  void ResetRegisters(peripherals::ResetSource source = peripherals::ResetSource::kHardware);
 };
 
 }  // namespace agsi::cpu

@@ -45,7 +45,9 @@ void Cpu::State::ClassifyInternalWords() {
     mark(a, WordKind::kCore);
   }
   for (const InterruptSource& source : interruptSources) mark(source.controlAddress, WordKind::kInterruptControl);
-  for (std::uint32_t a : kPeripheralRegisters) mark(a, WordKind::kPeripheral);
+  for (std::uint32_t a = kInternalFirst; a <= kInternalLast; a += 2) {
+    if (periph.Owns(a)) mark(a, WordKind::kPeripheral);
+  }
   for (const host::ChipRegister& reg : sim.Sfrs()) mark(reg.address, WordKind::kHost);
   knownHostRegisters = sim.Sfrs().size();
 }
@@ -100,7 +102,9 @@ std::uint16_t Cpu::State::ReadInternal(std::uint32_t address) {
   switch (kind) {
     case WordKind::kPlain:
     case WordKind::kInterruptControl: return Peek16(address);
-    case WordKind::kPeripheral: return ReadPeripheral(address);
+    case WordKind::kPeripheral:
+      recheck = true;  // the model may have come up to an event
+      return periph.Read(address, PeripheralClock());
     case WordKind::kCore: {
       const std::uint16_t value = CoreRegister(address);
       if (address == kAddrMdl) mdc &= static_cast<std::uint16_t>(~kMdcMdriu);  // reading MDL frees MD
@@ -118,7 +122,7 @@ void Cpu::State::WriteInternal(std::uint32_t address, std::uint16_t value) {
   switch (kind) {
     case WordKind::kPlain: Poke16(address, value); break;
     case WordKind::kPeripheral:
-      WritePeripheral(address, value);
+      periph.Write(address, value, PeripheralClock());
       recheck = true;
       break;
     case WordKind::kInterruptControl:
@@ -183,7 +187,7 @@ void Cpu::State::WriteByte(std::uint32_t address, std::uint8_t value) {
     if (kind == WordKind::kCore) {
       old = CoreRegister(word);
     } else if (kind == WordKind::kPeripheral) {
-      old = ReadPeripheral(word);
+      old = periph.Read(word, PeripheralClock());
     } else if (kind == WordKind::kHost) {
       const auto& sfrs = sim.Sfrs();
       const auto it = std::find_if(sfrs.begin(), sfrs.end(), [word](const host::ChipRegister& r) { return r.address == word; });

@@ -372,12 +372,10 @@ void Cpu::State::Execute(const isa::Decoded& d) {
       poweredDown = true;
       stop = {StopReason::kPowerDown, instructionAddress, "power down (PWRDN)"};
       break;
-    case Op::kSrvwdt: ServiceWatchdog(); break;
-    case Op::kDiswdt:
-      // Only until EINIT ends the initialisation.
-      if (!einitDone) watchdogDisabled = true;
-      break;
-    case Op::kEinit: einitDone = true; break;
+    // The watchdog's deadline moves: the run loop looks at it again.
+    case Op::kSrvwdt: periph.ServiceWatchdog(PeripheralClock()); recheck = true; break;
+    case Op::kDiswdt: periph.DisableWatchdog(PeripheralClock()); recheck = true; break;
+    case Op::kEinit: periph.EndInitialization(PeripheralClock()); break;
   }
   if (postIncrementRegister >= 0) {
     const auto reg = static_cast<unsigned>(postIncrementRegister);

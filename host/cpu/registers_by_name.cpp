@@ -32,10 +32,12 @@ std::optional<std::uint16_t> Cpu::ReadRegister(std::string_view name) const {
   if (reg == nullptr) return std::nullopt;
   switch (s.wordKinds[(reg->address - kInternalFirst) / 2]) {
     case WordKind::kCore: return s.CoreRegister(reg->address);
-    case WordKind::kPeripheral:
-      // Timers are worked out from the clock when read; that changes no
+    case WordKind::kPeripheral: {
+      // The models are brought up to the clock when read; that changes no
       // state the program could tell apart.
-      return const_cast<State&>(s).ReadPeripheral(reg->address);
+      State& state = const_cast<State&>(s);
+      return state.periph.Read(reg->address, state.PeripheralClock());
+    }
     case WordKind::kHost:
       for (const host::ChipRegister& r : s.sim.Sfrs()) {
         if (r.address == reg->address) return r.value;

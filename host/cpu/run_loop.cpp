@@ -138,6 +138,12 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
   s.stop = {};
   s.watchHit = false;
   s.FollowClock();
+  // Whatever way the run ends, the clock it reached is what a later restart
+  // of the host's clock sets back.
+  struct NoteClock {
+    State& state;
+    ~NoteClock() { state.lastClock = state.sim.Clock(); }
+  } noteClock{s};
   if (s.poweredDown) {
     s.stop = {StopReason::kPowerDown, (s.ProgramCounter() - 4) & kCodeMask, "powered down (PWRDN); only a reset wakes the chip"};
     return s.stop;
@@ -154,11 +160,11 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
         if (s.knownHostRegisters != s.sim.Sfrs().size()) s.ClassifyInternalWords();
         if (s.sim.TakeStopRequest()) return stopHere(StopReason::kHostStop, s.ProgramCounter(), "stopped by request");
         if (s.sim.TakeResetRequest()) Reset();
-        s.RunPeripherals();
-        if (s.sim.Clock() >= s.WatchdogDeadline()) {
+        s.periph.RunUntil(s.PeripheralClock(), s);
+        if (s.watchdogExpired) {
           const std::uint32_t at = s.ProgramCounter();
-          Reset();
-          s.MarkWatchdogReset();
+          s.ClassifyInternalWords();
+          s.ResetRegisters(peripherals::ResetSource::kWatchdog);
           return stopHere(StopReason::kWatchdogReset, at, "the watchdog ran out and reset the chip");
         }
         if (s.TakeInterrupt()) {
@@ -176,7 +182,10 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
           continue;
         }
         const std::uint64_t next = std::min({cycle, s.sim.NextDeadline().value_or(UINT64_MAX), s.PeripheralDeadline()});
-        if (!s.AnyWakeSource() || next == UINT64_MAX) {
+        // IDLE ends by an interrupt request or by the watchdog's reset (it
+        // goes on counting in IDLE).
+        const bool wakeable = s.AnyWakeSource() || s.periph.WatchdogTimer().Running();
+        if (!wakeable || next == UINT64_MAX) {
           return stopHere(StopReason::kIdleForever, (s.ProgramCounter() - 4) & kCodeMask,
                           "IDLE with no interrupt that could end it");
         }
@@ -197,7 +206,8 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
       if (s.stop.reason == StopReason::kSoftwareReset) {
         // SRST resets the chip as the reset pin does; the run stops there.
         const Stop stop = s.stop;
-        Reset();
+        s.ClassifyInternalWords();
+        s.ResetRegisters(peripherals::ResetSource::kSoftware);
         s.stop = stop;
       }
       if (s.stop.reason != StopReason::kNone) return s.stop;

@@ -43,7 +43,7 @@ TEST(RunControl, EachStopSaysWhyAndWhere) {
   };
   const Case cases[] = {
       {"power_down", StopReason::kPowerDown, 0x0002},
-      {"idle_forever", StopReason::kIdleForever, 0x0002},
+      {"idle_forever", StopReason::kIdleForever, 0x0006},  // IDLE after DISWDT (4 bytes) and BSET (2)
       {"timing", StopReason::kJumpToSelf, 0x0014},
   };
   for (const Case& c : cases) {
