@@ -62,6 +62,7 @@ right:  MOV  R0, #SHIFT_MS
         CALLA cc_UC, lcd_wait           ; the last instruction taken
         MOV  R2, #said_done
         CALLA cc_UC, console_string
+        CALLA cc_UC, console_flush      ; the last line out before the end
 done:   JMPR cc_UC, done                ; interrupts off: the run ends here
 
         INCLUDE "lcd.inc"
