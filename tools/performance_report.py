@@ -21,7 +21,7 @@ import tempfile
 
 ROOT = os.path.dirname(os.path.dirname(os.path.abspath(__file__)))
 BASELINE = os.path.join(ROOT, "bench", "baseline.json")
-PROGRAMS = ["host_bus_bench", "host_timer_bench", "lcd_callbacks_bench", "keypanel_scan_bench"]
+PROGRAMS = ["host_bus_bench", "host_timer_bench", "lcd_callbacks_bench", "keypanel_scan_bench", "cpu_bench"]
 REPETITIONS = 5
 
 
@@ -43,6 +43,10 @@ def run_benchmarks(build_dir):
                 "ns": entry["real_time"] * scale,
                 "items_per_second": entry.get("items_per_second"),
                 "allocs": entry.get("allocs/iter"),
+                # The processor core's cases: simulated instructions per
+                # second, and simulated seconds per wall second.
+                "ips": entry.get("ips"),
+                "realtime": entry.get("realtime"),
             }
     return medians
 
@@ -85,6 +89,7 @@ def machine():
         pass
     compiler = subprocess.run(["c++", "--version"], capture_output=True, text=True).stdout.splitlines()
     return {
+        "busy": os.getloadavg()[0] >= 0.75 * (os.cpu_count() or 1),
         "processor": model,
         "cores": os.cpu_count(),
         "system": f"{platform.system()} {platform.release()}",
@@ -101,6 +106,12 @@ def goals(m):
 
     def rate(name):
         return m[name]["items_per_second"] / 1e6
+
+    def ips(name):
+        return m[name]["ips"] / 1e6
+
+    def realtime(name):
+        return m[name]["realtime"]
 
     scan = [(ns(f"BM_ScanPorts/selected:{k}"), ns(f"BM_BareHostCalls/selected:{k}")) for k in (0, 1, 2)]
     worst_scan = max(s / b for s, b in scan)
@@ -126,6 +137,19 @@ def goals(m):
         ("A timer's expiry with 300 armed, against 3",
          f"{ns('ArmAndExpire/armed:300'):.1f} ns vs {ns('ArmAndExpire/armed:3'):.1f} ns",
          ns("ArmAndExpire/armed:300") / ns("ArmAndExpire/armed:3"), 1.2, "x, at most"),
+        ("The processor core on a compute loop of register ALU instructions and branches "
+         "(floor: a bare switch over the same bytes)",
+         f"{ips('ComputeLoop'):.1f} M instructions/s vs floor {ips('ComputeLoopSwitchFloor'):.1f}",
+         ips("ComputeLoop"), 100, "M instructions/s, at least"),
+        ("Firmware polling Glyphpane's busy flag through the plug-in's watch "
+         "(floor: the same loop with no plug-in)",
+         f"{ips('LcdBusyPoll'):.1f} M instructions/s vs floor {ips('LcdBusyPollWithoutPluginFloor'):.1f}",
+         ips("LcdBusyPoll"), 40, "M instructions/s, at least"),
+        ("The calculator firmware with both plug-ins, T3 multiplexing the digits, in simulated seconds per "
+         "second at 20 MHz (floor: the same firmware with no plug-in)",
+         f"{realtime('ScannerFirmware'):.0f} x vs floor {realtime('ScannerFirmwareWithoutPluginsFloor'):.0f} x "
+         f"({ips('ScannerFirmware'):.1f} M instructions/s)",
+         realtime("ScannerFirmware"), 20, "x real time, at least"),
     ]
 
 
@@ -136,6 +160,10 @@ def met(value, limit, how):
 def figure(entry):
     if entry is None:
         return "-"
+    if entry.get("realtime"):
+        return f"{entry['ips'] / 1e6:.1f} M instr/s, {entry['realtime']:.0f} x real time"
+    if entry.get("ips"):
+        return f"{entry['ips'] / 1e6:.1f} M instr/s"
     if entry["items_per_second"] and entry["ns"] > 1e5:
         return f"{entry['items_per_second'] / 1e6:.1f} M/s"
     return f"{entry['ns']:.1f} ns"
@@ -155,6 +183,9 @@ HOT_PATHS = [
     ("Arming and stopping a timer, 3 armed", "ArmAndStop/armed:3", None),
     ("Arming and stopping a timer, 300 armed", "ArmAndStop/armed:300", "ArmAndStop/armed:3"),
     ("A timer's expiry, 300 armed", "ArmAndExpire/armed:300", "ArmAndExpire/armed:3"),
+    ("The processor core on a compute loop", "ComputeLoop", "ComputeLoopSwitchFloor"),
+    ("Firmware polling Glyphpane's busy flag", "LcdBusyPoll", "LcdBusyPollWithoutPluginFloor"),
+    ("The calculator firmware with both plug-ins", "ScannerFirmware", "ScannerFirmwareWithoutPluginsFloor"),
 ]
 
 
@@ -192,6 +223,9 @@ def write_report(path, after, before):
     m = after["machine"]
     lines += ["## Machine", "", f"- After: {m['processor']}, {m['cores']} cores, {m['system']}, {m['compiler']}; "
               f"load {m['load']} at the start; {m['date']}."]
+    if m.get("busy"):
+        lines.append("- The machine was shared with other work during this run (load at or above three quarters "
+                     "of its cores): every figure is lower than on an idle machine, the floors beside them too.")
     if before:
         b = before["machine"]
         lines.append(f"- Before: {b['processor']}, {b['cores']} cores, {b['system']}, {b['compiler']}; "

@@ -9,5 +9,5 @@ cd "$root"
 bash tools/bootstrap.sh
 cmake --preset default >/dev/null
 cmake --build --preset default -j "$(nproc)" --target \
-  host_bus_bench host_timer_bench lcd_callbacks_bench keypanel_scan_bench glyphpane
+  host_bus_bench host_timer_bench lcd_callbacks_bench keypanel_scan_bench cpu_bench glyphpane keylamp
 exec python3 tools/performance_report.py build/default "$@"
