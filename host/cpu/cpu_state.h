@@ -88,6 +88,7 @@ enum class WordKind : std::uint8_t {
   kHost,       // a chip register of the host (watches run)
   kInterruptControl,  // an xxIC register: storage, and interrupts are looked at again
   kPeripheral, // a register of a modelled peripheral
+  kUnmodelled, // a chip register no model stands behind: storage, and the trace says so once
 };
 
 // An interrupt source: its xxIC register and trap number.
@@ -185,6 +186,8 @@ struct Cpu::State : host::CpuLink, peripherals::InterruptSink, peripherals::Outp
 
   // ---- the internal area's words ----
   std::array<WordKind, kInternalWords> wordKinds{};
+  // The chip registers without a model that the trace has named already.
+  std::array<bool, kInternalWords> unmodelledNamed{};
   std::size_t knownHostRegisters = 0;
   std::vector<InterruptSource> interruptSources;
 
@@ -256,6 +259,7 @@ struct Cpu::State : host::CpuLink, peripherals::InterruptSink, peripherals::Outp
   std::uint16_t CoreRegister(std::uint32_t address) const;
   void SetCoreRegister(std::uint32_t address, std::uint16_t value);
   void ClassifyInternalWords();
+  void NameUnmodelled(std::uint32_t address);
   void NoteWatchpoint(std::uint32_t address, Cpu::Access kind);
 
   // ---- system stack (segment 0, SP) ----

@@ -5,6 +5,7 @@
 // operand access trap.
 #include <algorithm>
 
+#include "chip_registers.h"
 #include "cpu_state.h"
 #include "hex_text.h"
 
@@ -39,6 +40,9 @@ void Cpu::State::ClassifyInternalWords() {
   const auto mark = [this](std::uint32_t address, WordKind kind) {
     if (address >= kInternalFirst && address <= kInternalLast) wordKinds[(address - kInternalFirst) / 2] = kind;
   };
+  // Every register of the chip's table first; those that the core, a
+  // peripheral model or the host stands behind are marked again below.
+  for (const isa::ChipRegister& reg : isa::ChipRegisters()) mark(reg.address, WordKind::kUnmodelled);
   for (std::uint32_t a : {kAddrDpp0, kAddrDpp0 + 2, kAddrDpp0 + 4, kAddrDpp0 + 6, kAddrCsp, kAddrMdh, kAddrMdl,
                           kAddrCp, kAddrSp, kAddrStkov, kAddrStkun, kAddrMdc, kAddrPsw, kAddrSyscon, kAddrZeros,
                           kAddrOnes}) {
@@ -97,9 +101,23 @@ void Cpu::State::SetCoreRegister(std::uint32_t address, std::uint16_t value) {
   }
 }
 
+// A program that uses a chip register we do not model gets plain storage
+// there; the trace names the register once, at the first access.
+void Cpu::State::NameUnmodelled(std::uint32_t address) {
+  bool& named = unmodelledNamed[(address - kInternalFirst) / 2];
+  if (named) return;
+  named = true;
+  const isa::ChipRegister* reg = isa::FindChipRegisterAt(static_cast<std::uint16_t>(address));
+  sim.Message("at " + CodeAddressText(instructionAddress) + ": " + std::string(reg ? reg->name : "register") + " (" +
+              HexText(address, 4) + ") is not modelled: it keeps what the program writes");
+}
+
 std::uint16_t Cpu::State::ReadInternal(std::uint32_t address) {
   const WordKind kind = wordKinds[(address - kInternalFirst) / 2];
   switch (kind) {
+    case WordKind::kUnmodelled:
+      NameUnmodelled(address);
+      return Peek16(address);
     case WordKind::kPlain:
     case WordKind::kInterruptControl: return Peek16(address);
     case WordKind::kPeripheral:
@@ -120,6 +138,10 @@ std::uint16_t Cpu::State::ReadInternal(std::uint32_t address) {
 void Cpu::State::WriteInternal(std::uint32_t address, std::uint16_t value) {
   const WordKind kind = wordKinds[(address - kInternalFirst) / 2];
   switch (kind) {
+    case WordKind::kUnmodelled:
+      NameUnmodelled(address);
+      Poke16(address, value);
+      break;
     case WordKind::kPlain: Poke16(address, value); break;
     case WordKind::kPeripheral:
       periph.Write(address, value, PeripheralClock());

@@ -348,4 +348,24 @@ TEST(Firmware, TheWaveformsFollowTheProgramCounter) {
 }
 
 }  // namespace
+// A chip register that nothing models is storage: it keeps what the program
+// writes, and --trace names it once, at its first access.
+TEST(Firmware, TheTraceNamesEachChipRegisterThatIsNotModelledOnce) {
+  const std::string json = WriteScript("unmodelled.json", "");
+  const ProgramRun run = RunAgsiHost({"--trace", "--firmware", Program("unmodelled_sfr"), "--report-json", json});
+  ASSERT_EQ(run.status, 0) << run.err << run.out;
+  const auto count = [&run](const std::string& text) {
+    std::size_t n = 0;
+    for (std::size_t at = run.err.find(text); at != std::string::npos; at = run.err.find(text, at + 1)) ++n;
+    return n;
+  };
+  EXPECT_EQ(count("P3 (0xFFC4) is not modelled: it keeps what the program writes"), 1u) << run.err;
+  EXPECT_EQ(count("ADCON (0xFFA0) is not modelled"), 1u) << run.err;
+  // MOV P3, #1234h is 4 bytes at 00'0000: the note names that instruction.
+  EXPECT_NE(run.err.find("at 00'0000: P3 (0xFFC4)"), std::string::npos) << run.err;
+  const auto fields = ReadJson(json);
+  ASSERT_EQ(fields.count("error"), 0u) << fields.at("error");
+  EXPECT_EQ(fields.at("cpu.R1"), std::to_string(0x5678));
+}
+
 }  // namespace agsi::host::program
