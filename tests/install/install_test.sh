@@ -62,6 +62,11 @@ check_stripped() {
 check_no_machine_paths() {
   local file found=
   while IFS= read -r -d '' file; do
+    # In a sanitizer build (AGSI_INSTRUMENTED_BUILD) the binaries name their
+    # sources for the sanitizers' reports; the other files are checked.
+    if [ -n "${AGSI_INSTRUMENTED_BUILD:-}" ] && head -c 4 "$file" | grep -qaF $'\x7fELF'; then
+      continue
+    fi
     if case "$file" in *.gz) zcat "$file";; *) cat "$file";; esac | grep -qaF -e "$build" -e "$source"; then
       found+=" $file"
     fi
