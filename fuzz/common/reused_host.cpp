@@ -62,7 +62,10 @@ agsi::host::Simulator& ReusedHost::Fresh() {
   if (sim_->Clock() > kRenewalClock || !ExpirePendingTimers() || sim_->Sfrs().size() != sfrAddresses_.size()) {
     Renew();
   }
-  for (uint32_t address : sfrAddresses_) sim_->WriteSfr(address, 0);
+  // The chip's reset, as the host's Reset does it: its registers back to 0
+  // without running the plug-ins' watches (each would run a scan), then the
+  // plug-ins' own reset.
+  sim_->ResetChipRegisters();
   sim_->ResetAll();
   sim_->TakeStopRequest();
   sim_->TakeResetRequest();
