@@ -312,16 +312,33 @@ struct Cpu::State : host::CpuLink, peripherals::InterruptSink, peripherals::Outp
   // cycles it still had to come, as the host's own timers do.
   std::uint64_t clockBase = 0;
   std::uint64_t lastClock = 0;
+  // The clock handed to a model's call. Every call into the models takes
+  // it, so it also forgets their next event, which only such a call moves.
   std::uint64_t PeripheralClock() {
+    peripheralEventKnown = false;
+    return PeripheralNow();
+  }
+  std::uint64_t PeripheralNow() {
     FollowClock();
     return sim.Clock() + clockBase;
   }
+  // The models' next event on their clock, asked of them once after each
+  // call into them (the run loop looks at it after every bus access).
+  std::uint64_t PeripheralEvent() {
+    if (!peripheralEventKnown) {
+      peripheralEvent = periph.NextEvent();
+      peripheralEventKnown = true;
+    }
+    return peripheralEvent;
+  }
   // The host cycle of the peripherals' next event (passed ones at once).
-  std::uint64_t PeripheralDeadline() const {
-    const std::uint64_t event = periph.NextEvent();
+  std::uint64_t PeripheralDeadline() {
+    const std::uint64_t event = PeripheralEvent();
     if (event == peripherals::kNever) return UINT64_MAX;
     return event > clockBase ? event - clockBase : 0;
   }
+  std::uint64_t peripheralEvent = 0;
+  bool peripheralEventKnown = false;
   // Notes the host's clock; where it went back (a restart), clockBase moves on.
   void FollowClock() {
     const std::uint64_t now = sim.Clock();

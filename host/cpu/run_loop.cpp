@@ -160,7 +160,9 @@ Stop Cpu::Run(std::uint64_t cycle, std::uint64_t instructions) {
         if (s.knownHostRegisters != s.sim.Sfrs().size()) s.ClassifyInternalWords();
         if (s.sim.TakeStopRequest()) return stopHere(StopReason::kHostStop, s.ProgramCounter(), "stopped by request");
         if (s.sim.TakeResetRequest()) Reset();
-        s.periph.RunUntil(s.PeripheralClock(), s);
+        // The models are brought up only where an event is due or a
+        // request waits; their registers catch up by themselves when read.
+        if (s.PeripheralNow() >= s.PeripheralEvent()) s.periph.RunUntil(s.PeripheralClock(), s);
         if (s.watchdogExpired) {
           const std::uint32_t at = s.ProgramCounter();
           s.ClassifyInternalWords();
