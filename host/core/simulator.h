@@ -249,6 +249,10 @@ class AGSI_CORE_API Simulator {
   // A note for the user about the run (the processor's peripherals asked
   // for something not modelled): to the trace, else to stderr.
   void Message(const std::string& text) const { Trace(TraceKind::kMessage, text); }
+  // A note for the trace alone (--trace): nothing without one.
+  void Note(const std::string& text) const {
+    if (trace_) trace_(TraceKind::kMessage, text);
+  }
   // Told of every change, at the clock of the change.
   void SetChangeSink(ChangeSink sink);
   // Replaces the service gate; an empty one refuses nothing.

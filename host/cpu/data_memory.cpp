@@ -108,7 +108,7 @@ void Cpu::State::NameUnmodelled(std::uint32_t address) {
   if (named) return;
   named = true;
   const isa::ChipRegister* reg = isa::FindChipRegisterAt(static_cast<std::uint16_t>(address));
-  sim.Message("at " + CodeAddressText(instructionAddress) + ": " + std::string(reg ? reg->name : "register") + " (" +
+  sim.Note("at " + CodeAddressText(instructionAddress) + ": " + std::string(reg ? reg->name : "register") + " (" +
               HexText(address, 4) + ") is not modelled: it keeps what the program writes");
 }
 

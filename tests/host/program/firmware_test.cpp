@@ -366,6 +366,10 @@ TEST(Firmware, TheTraceNamesEachChipRegisterThatIsNotModelledOnce) {
   const auto fields = ReadJson(json);
   ASSERT_EQ(fields.count("error"), 0u) << fields.at("error");
   EXPECT_EQ(fields.at("cpu.R1"), std::to_string(0x5678));
+  // Without --trace the run says nothing of it.
+  const ProgramRun quiet = RunAgsiHost({"--firmware", Program("unmodelled_sfr")});
+  ASSERT_EQ(quiet.status, 0) << quiet.err;
+  EXPECT_EQ(quiet.err.find("not modelled"), std::string::npos) << quiet.err;
 }
 
 }  // namespace agsi::host::program
