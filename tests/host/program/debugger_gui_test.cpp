@@ -19,6 +19,7 @@
 #include "main_window.h"
 #include "script_driver.h"
 #include "simulator.h"
+#include "xcb_application.h"
 #include "xvfb_server.h"
 
 namespace agsi::host::program {
@@ -32,11 +33,7 @@ class DebuggerTest : public ::testing::Test {
   void SetUp() override {
     server_ = std::make_unique<testing::XvfbServer>(testing::XvfbServer::WindowManager::kNone);
     if (!server_->Running()) GTEST_SKIP() << server_->Error();
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static int argc = 1;
-    static char name[] = "agsi_host_debugger_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
+    application_ = testing::StartXcbApplication();
   }
 
   void TearDown() override {

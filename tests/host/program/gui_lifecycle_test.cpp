@@ -22,6 +22,7 @@
 #include "script_driver.h"
 #include "simulator.h"
 #include "window_access.h"
+#include "xcb_application.h"
 #include "xvfb_server.h"
 
 namespace agsi::host::program {
@@ -35,11 +36,7 @@ class SessionUnderWindowManager : public ::testing::Test {
   void SetUp() override {
     server_ = std::make_unique<XvfbServer>(XvfbServer::WindowManager::kOpenbox);
     ASSERT_TRUE(server_->Running()) << server_->Error();
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static int argc = 1;
-    static char name[] = "agsi_host_gui_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
+    application_ = testing::StartXcbApplication();
   }
 
   void TearDown() override {

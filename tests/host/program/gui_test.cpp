@@ -24,6 +24,7 @@
 #include "simulator.h"
 #include "window_access.h"
 #include "program_run.h"
+#include "xcb_application.h"
 #include "xvfb_server.h"
 
 namespace agsi::host::program {
@@ -39,11 +40,7 @@ class MainWindowTest : public ::testing::Test {
       ASSERT_TRUE(server_->Running()) << server_->Error();
     }
     if (!server_->Running()) GTEST_SKIP() << server_->Error();
-    qputenv("QT_QPA_PLATFORM", "xcb");
-    static int argc = 1;
-    static char name[] = "agsi_host_gui_tests";
-    static char* argv[] = {name, nullptr};
-    application_ = std::make_unique<QApplication>(argc, argv);
+    application_ = testing::StartXcbApplication();
   }
 
   void TearDown() override {
